@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Windows programs and runs the command-line tool under Wine.
+set -eu
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+"$root/tools/setup.sh"
+"$root/tools/build.sh" windows
+"$root/tools/wine-prefix.sh"
+cli="$root/build/windows/bin/quellon-cli.exe"
+if [ $# -gt 0 ]; then
+  exec "$root/tools/wine-run.sh" "$cli" "$@"
+fi
+exec "$root/tools/wine-run.sh" "$cli" info
