@@ -2,6 +2,7 @@
 
 #include "app/TarnFiles.h"
 #include "platform/Win32.h"
+#include "sys/Files.h"
 #include "sys/Text.h"
 
 namespace tarnio {
@@ -58,68 +59,16 @@ bool ForceFolder(std::u16string_view path) {
   return FolderExists(folder);
 }
 
-std::u16string LongPathName(std::u16string_view path) {
-  wchar_t buffer[MAX_PATH];
-  DWORD n = GetLongPathNameW(WStr(path).c_str(), buffer, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return std::u16string(path);
-  return U16(std::wstring_view(buffer, n));
-}
+std::u16string LongPathName(std::u16string_view path) { return ::LongPathName(path); }
 
-void CreatePlaceholderFile(std::u16string_view path) {
-  UniqueFileHandle file(CreateFileW(WStr(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return;
-  DWORD written = 0;
-  WriteFile(file.get(), " ", 1, &written, nullptr);
-}
+void CreatePlaceholderFile(std::u16string_view path) { ::CreatePlaceholderFile(path); }
 
-bool HasWriteAccess(std::u16string_view path) {
-  std::wstring wide = WStr(path);
-  const SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
-                                    DACL_SECURITY_INFORMATION;
-  DWORD needed = 0;
-  GetFileSecurityW(wide.c_str(), what, nullptr, 0, &needed);
-  if (needed == 0) return false;
-  std::string buffer(needed + 4096, '\0');
-  auto* descriptor = reinterpret_cast<PSECURITY_DESCRIPTOR>(buffer.data());
-  if (!GetFileSecurityW(wide.c_str(), what, descriptor, DWORD(buffer.size()), &needed)) return false;
-  if (!ImpersonateSelf(SecurityImpersonation)) return false;
-  HANDLE raw = nullptr;
-  BOOL opened = OpenThreadToken(GetCurrentThread(), TOKEN_QUERY | TOKEN_IMPERSONATE | TOKEN_DUPLICATE, TRUE, &raw);
-  UniqueKernelHandle token(opened ? raw : nullptr);
-  bool allowed = false;
-  if (token) {
-    GENERIC_MAPPING mapping{};
-    mapping.GenericRead = FILE_GENERIC_READ;
-    mapping.GenericWrite = FILE_GENERIC_WRITE;
-    mapping.GenericExecute = FILE_GENERIC_EXECUTE;
-    mapping.GenericAll = FILE_ALL_ACCESS;
-    DWORD access = GENERIC_WRITE;
-    MapGenericMask(&access, &mapping);
-    PRIVILEGE_SET privileges{};
-    DWORD privilegesSize = sizeof privileges;
-    DWORD granted = 0;
-    BOOL status = FALSE;
-    if (AccessCheck(descriptor, token.get(), access, &mapping, &privileges, &privilegesSize, &granted, &status))
-      allowed = status != FALSE;
-  }
-  RevertToSelf();
-  return allowed;
-}
+bool HasWriteAccess(std::u16string_view path) { return HasFileAccess(kGenericWrite, path); }
 
 std::optional<int64_t> CreationTime(std::u16string_view path) {
-  std::wstring wide = WStr(path);
-  UniqueFileHandle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file)
-    file = UniqueFileHandle(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!file) return std::nullopt;
-  FILETIME created{}, accessed{}, written{};
-  if (!GetFileTime(file.get(), &created, &accessed, &written)) return std::nullopt;
-  uint64_t ticks = (uint64_t(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-  if (ticks == 0) return std::nullopt;
-  return int64_t(ticks / 10000000ull) - 11644473600ll;
+  TFileTime created = 0;
+  if (!FileCreationTime(path, created) || created == 0) return std::nullopt;
+  return int64_t(created / 10000000ull) - 11644473600ll;
 }
 
 int64_t NowSeconds() {

@@ -14,8 +14,8 @@ constexpr std::u16string_view kSetting = u"setting";
 constexpr std::u16string_view kShowAgain = u"ShowAgain";
 constexpr std::u16string_view kShowAgainResult = u"ShowAgainModuleResult";
 
-const TNameValueList* g_overwrite = nullptr;
-const TNameValueList* g_defaults = nullptr;
+const TextList* g_overwrite = nullptr;
+const TextList* g_defaults = nullptr;
 
 std::u16string WithBackslash(std::u16string path) {
   if (!path.empty() && path.back() != u'\\' && path.back() != u'/') path += u'\\';
@@ -27,42 +27,17 @@ std::u16string WithoutBackslash(std::u16string path) {
   return path;
 }
 
-// Decimal integer; surrounding blanks allowed, "$" or "0x" for hexadecimal; anything else gives the
-// fallback, as does a value out of range.
-int ParseInt(std::u16string_view text, int fallback) {
-  std::string s = Utf16ToUtf8(Trim(text));
-  if (s.empty()) return fallback;
-  size_t i = 0;
-  bool negative = false;
-  if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
-  int base = 10;
-  if (i < s.size() && s[i] == '$') {
-    base = 16;
-    ++i;
-  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-    base = 16;
-    i += 2;
-  }
-  if (i >= s.size()) return fallback;
-  int64_t value = 0;
-  for (; i < s.size(); ++i) {
-    int digit = -1;
-    char c = s[i];
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (digit < 0) return fallback;
-    value = value * base + digit;
-    if (value > int64_t(UINT32_MAX) + 1) return fallback;
-  }
-  if (negative) value = -value;
-  if (base == 16 && !negative && value <= int64_t(UINT32_MAX)) return int(uint32_t(value));
-  if (value < INT32_MIN || value > INT32_MAX) return fallback;
-  return int(value);
+// The first line of that name in an engine list.
+bool FindInList(const TextList* list, std::u16string_view name, std::u16string& value) {
+  if (!list) return false;
+  int i = IndexOfName(*list, name);
+  if (i < 0) return false;
+  value = ValueOfLine((*list)[size_t(i)]);
+  return true;
 }
 }  // namespace
 
-void SetSettingsEngineLists(const TNameValueList* overwrite, const TNameValueList* defaults) {
+void SetSettingsEngineLists(const TextList* overwrite, const TextList* defaults) {
   g_overwrite = overwrite;
   g_defaults = defaults;
 }
@@ -105,7 +80,7 @@ TTarnSettings::TTarnSettings(TSettingsPlaces places, std::u16string_view fileNam
   FUserDataPathCurrentUser = WithBackslash(WithBackslash(FPlaces.UserAppData) + FConfigPathWord);
   FUserDataPathAllUsers = WithBackslash(WithBackslash(FPlaces.CommonAppData) + FConfigPathWord);
 
-  if (ParseInt(GetSettingString(u"Setting.NoAllUser"), 0) != 0) {
+  if (SafeStrToInt(GetSettingString(u"Setting.NoAllUser"), 0) != 0) {
     SetAllUser(false);
   } else {
     if (IsAllUserFlagExists()) {
@@ -143,26 +118,26 @@ void TTarnSettings::SaveUserFile() {
 
 std::u16string TTarnSettings::GetSettingString(std::u16string_view name) {
   std::u16string value;
-  if (g_overwrite && g_overwrite->Find(name, value)) return value;
+  if (FindInList(g_overwrite, name, value)) return value;
   if (FSettingIni) {
     if (FNoCache) OpenUserFile();
     if (FSettingIni->ini.Find(kSetting, name, value)) return value;
   }
   if (FOemValueIni.ini.Find(kSetting, name, value)) return value;
   if (FConstValueIni.ini.Find(kSetting, name, value)) return value;
-  if (g_defaults && g_defaults->Find(name, value)) return value;
+  if (FindInList(g_defaults, name, value)) return value;
   TarnDebugLog(u"TarnSettings", u"Setting Not Found :" + std::u16string(name));
   return {};
 }
 
 bool TTarnSettings::GetSettingExists(std::u16string_view name) const {
   std::u16string value;
-  return (g_overwrite && g_overwrite->Find(name, value)) || (FSettingIni && FSettingIni->ini.Find(kSetting, name, value)) ||
+  return (FindInList(g_overwrite, name, value)) || (FSettingIni && FSettingIni->ini.Find(kSetting, name, value)) ||
          FOemValueIni.ini.Find(kSetting, name, value) || FConstValueIni.ini.Find(kSetting, name, value) ||
-         (g_defaults && g_defaults->Find(name, value));
+         (FindInList(g_defaults, name, value));
 }
 
-int TTarnSettings::GetSettingInteger(std::u16string_view name) { return ParseInt(GetSettingString(name), 0); }
+int TTarnSettings::GetSettingInteger(std::u16string_view name) { return SafeStrToInt(GetSettingString(name), 0); }
 
 double TTarnSettings::GetSettingFloat(std::u16string_view name) {
   return TextToFloat(GetSettingString(name), tarnio::LocaleDecimalSeparator());
@@ -170,7 +145,7 @@ double TTarnSettings::GetSettingFloat(std::u16string_view name) {
 
 bool TTarnSettings::GetSettingBool(std::u16string_view name) { return GetSettingInteger(name) != 0; }
 
-void TTarnSettings::GetSettingRect(std::u16string_view name, TTarnRect& rect) {
+void TTarnSettings::GetSettingRect(std::u16string_view name, TRect& rect) {
   TextToRect(GetSettingString(name), rect);
 }
 
@@ -190,7 +165,7 @@ void TTarnSettings::SetSettingFloat(std::u16string_view name, double value) {
 
 void TTarnSettings::SetSettingBool(std::u16string_view name, bool value) { SetSettingstring(name, value ? u"1" : u"0"); }
 
-void TTarnSettings::SetSettingRect(std::u16string_view name, const TTarnRect& rect) {
+void TTarnSettings::SetSettingRect(std::u16string_view name, const TRect& rect) {
   SetSettingstring(name, RectToText(rect));
 }
 
@@ -207,7 +182,7 @@ bool TTarnSettings::GetMessageShowAgainFlag(int number) const {
   if (!FSettingIni) return true;
   std::u16string value;
   if (!FSettingIni->ini.Find(kShowAgain, IntToText(number), value)) return true;
-  return ParseInt(value, 1) != 0;
+  return SafeStrToInt(value, 1) != 0;
 }
 
 void TTarnSettings::SetMessageShowAgainFlag(int number, bool value) {
@@ -220,7 +195,7 @@ int TTarnSettings::GetMessageShowAgainResult(int number) const {
   if (!FSettingIni) return 1;
   std::u16string value;
   if (!FSettingIni->ini.Find(kShowAgainResult, IntToText(number), value)) return 1;
-  return ParseInt(value, 1);
+  return SafeStrToInt(value, 1);
 }
 
 void TTarnSettings::SetMessageShowAgainResult(int number, int value) {
@@ -247,7 +222,7 @@ bool TTarnSettings::IsAllUserFlagExists() const {
 bool TTarnSettings::GetAllUserFlag() const {
   IniFile flags;
   flags.Load(UserFlagPath());
-  return ParseInt(flags.ini.ReadString(u"Flag", u"AllUsers", u"1"), 1) != 0;
+  return SafeStrToInt(flags.ini.ReadString(u"Flag", u"AllUsers", u"1"), 1) != 0;
 }
 
 void TTarnSettings::SetAllUserFlag(bool value) {
@@ -292,24 +267,6 @@ std::u16string TTarnSettings::SlowGetLanguageString(std::u16string_view section,
 }
 
 // ---- text forms ----
-
-std::u16string TTarnSettings::RectToText(const TTarnRect& rect) {
-  return IntToText(rect.Left) + u"," + IntToText(rect.Top) + u"," + IntToText(rect.Right) + u"," +
-         IntToText(rect.Bottom);
-}
-
-void TTarnSettings::TextToRect(std::u16string_view text, TTarnRect& rect) {
-  std::vector<std::u16string_view> parts;
-  size_t start = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == u',') {
-      parts.push_back(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  if (text.empty() || parts.size() != 4) return;
-  rect = TTarnRect{ParseInt(parts[0], 0), ParseInt(parts[1], 0), ParseInt(parts[2], 0), ParseInt(parts[3], 0)};
-}
 
 std::u16string TTarnSettings::FloatToText(double value, char16_t decimalSeparator) {
   char buffer[64];

@@ -11,13 +11,9 @@
 #include <string_view>
 
 #include "app/MemIni.h"
-#include "app/NameValueList.h"
 #include "app/TextFile.h"
-
-struct TTarnRect {
-  int Left = 0, Top = 0, Right = 0, Bottom = 0;
-  bool operator==(const TTarnRect&) const = default;
-};
+#include "sys/Rect.h"
+#include "sys/TextUtils.h"
 
 // Where the store finds its files. The program takes them from the system (ProgramSettingsPlaces);
 // tests point them at scratch folders.
@@ -38,7 +34,8 @@ TSettingsPlaces ProgramSettingsPlaces();
 
 // The engine's two lists take part in every lookup while a global engine exists; the engine registers
 // them here when it becomes the global engine and clears them when it goes.
-void SetSettingsEngineLists(const TNameValueList* overwrite, const TNameValueList* defaults);
+// Each list holds "name=value" lines; the first line of a name counts.
+void SetSettingsEngineLists(const TextList* overwrite, const TextList* defaults);
 
 // One INI file read whole into memory and written whole, in the encoding it was read in.
 struct TTarnIniFile {
@@ -74,14 +71,14 @@ class TTarnSettings {
   int GetSettingInteger(std::u16string_view name);
   double GetSettingFloat(std::u16string_view name);
   bool GetSettingBool(std::u16string_view name);
-  void GetSettingRect(std::u16string_view name, TTarnRect& rect);
+  void GetSettingRect(std::u16string_view name, TRect& rect);
   bool GetSettingExists(std::u16string_view name) const;
 
   void SetSettingstring(std::u16string_view name, std::u16string_view value);
   void SetSettingInteger(std::u16string_view name, int value);
   void SetSettingFloat(std::u16string_view name, double value);
   void SetSettingBool(std::u16string_view name, bool value);
-  void SetSettingRect(std::u16string_view name, const TTarnRect& rect);
+  void SetSettingRect(std::u16string_view name, const TRect& rect);
 
   bool GetMessageShowAgainFlag(int number) const;
   void SetMessageShowAgainFlag(int number, bool value);
@@ -102,9 +99,7 @@ class TTarnSettings {
   void BeginUpdate() { FUpdating = true; }
   void EndUpdate();
 
-  // Text forms of rectangles and floats as stored in the files.
-  static std::u16string RectToText(const TTarnRect& rect);
-  static void TextToRect(std::u16string_view text, TTarnRect& rect);
+  // Text form of floats as stored in the files.
   static std::u16string FloatToText(double value, char16_t decimalSeparator);
   static double TextToFloat(std::u16string_view text, char16_t decimalSeparator);
 

@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::u16string back = DecodeTextBytes(EncodeTextBytes(written, encoding == TextEncoding::Ansi ? TextEncoding::Utf16LE : encoding));
   if (back != written) std::abort();
   ini.WriteString(u"setting", u"RunTimes", text.substr(0, 40));
-  TTarnRect rect{1, 2, 3, 4};
-  TTarnSettings::TextToRect(text.substr(0, 64), rect);
+  TRect rect{1, 2, 3, 4};
+  TextToRect(text.substr(0, 64), rect);
   TTarnSettings::TextToFloat(text.substr(0, 64), u',');
   return 0;
 }

@@ -41,7 +41,7 @@ class SettingsFolders {
 // Registers engine lists for one test.
 class EngineListsScope {
  public:
-  EngineListsScope(const TNameValueList* overwrite, const TNameValueList* defaults) {
+  EngineListsScope(const TextList* overwrite, const TextList* defaults) {
     SetSettingsEngineLists(overwrite, defaults);
   }
   ~EngineListsScope() { SetSettingsEngineLists(nullptr, nullptr); }

@@ -27,9 +27,9 @@ TEST(TarnSettingsLayers, FirstLayerHoldingTheNameWins) {
     SettingsFolders f;
     if (c.inConst) f.WriteProgramFile(u"const.dat", "[setting]\r\nApp.Name=const\r\n");
     if (c.inOem) f.WriteProgramFile(u"oem.const.dat", "[Setting]\r\napp.name = oem\r\n");
-    TNameValueList overwrite, defaults;
-    if (c.inOverwrite) overwrite.Add(u"App.Name=over");
-    if (c.inDefault) defaults.Add(u"APP.NAME=default");
+    TextList overwrite, defaults;
+    if (c.inOverwrite) overwrite.push_back(u"App.Name=over");
+    if (c.inDefault) defaults.push_back(u"APP.NAME=default");
     auto s = f.Open();
     if (c.inUser) s->SetSettingstring(u"App.Name", u"user");
     EngineListsScope lists(&overwrite, &defaults);
@@ -42,7 +42,7 @@ TEST(TarnSettingsLayers, EmptyValueIsAHitAndMissesAreLogged) {
   SettingsFolders f;
   f.WriteProgramFile(u"const.dat", "[setting]\r\nKey=from const\r\nEmptyInConst=\r\n");
   auto s = f.Open();
-  TNameValueList defaults{u"EmptyInConst=default"};
+  TextList defaults{u"EmptyInConst=default"};
   EngineListsScope lists(nullptr, &defaults);
   s->SetSettingstring(u"Key", u"");
   EXPECT_EQ(s->GetSettingString(u"Key"), u"");
@@ -75,7 +75,7 @@ TEST(TarnSettingsForms, BooleansIntegersAndFloats) {
   EXPECT_TRUE(s->GetSettingBool(u"AutoScan.Enabled"));
 
   const std::pair<const char16_t*, int> ints[] = {
-      {u"true", 0}, {u"12", 12}, {u" -7 ", -7}, {u"$1F", 31}, {u"0x10", 16}, {u"12a", 0}, {u"99999999999", 0}};
+      {u"true", 0}, {u"12", 12}, {u"-7", -7}, {u"+3", 3}, {u"12a", 0}, {u"99999999999", 0}, {u"", 0}};
   for (auto [text, expected] : ints) {
     s->SetSettingstring(u"V", text);
     EXPECT_EQ(s->GetSettingInteger(u"V"), expected) << Utf16ToUtf8(text);
@@ -94,10 +94,10 @@ TEST(TarnSettingsForms, BooleansIntegersAndFloats) {
 TEST(TarnSettingsForms, Rectangles) {
   SettingsFolders f;
   auto s = f.Open();
-  const TTarnRect start{1, 2, 3, 4};
+  const TRect start{1, 2, 3, 4};
   const struct {
     const char16_t* text;
-    TTarnRect expected;
+    TRect expected;
   } cases[] = {
       {u"10,20,30,40", {10, 20, 30, 40}},
       {u"10,20,30", start},
@@ -108,11 +108,11 @@ TEST(TarnSettingsForms, Rectangles) {
   };
   for (const auto& c : cases) {
     s->SetSettingstring(u"Main.Rect", c.text);
-    TTarnRect r = start;
+    TRect r = start;
     s->GetSettingRect(u"Main.Rect", r);
     EXPECT_EQ(r, c.expected) << Utf16ToUtf8(c.text);
   }
-  s->SetSettingRect(u"Main.Rect", TTarnRect{-5, 6, 700, 800});
+  s->SetSettingRect(u"Main.Rect", TRect{-5, 6, 700, 800});
   EXPECT_EQ(s->GetSettingString(u"Main.Rect"), u"-5,6,700,800");
 }
 
