@@ -356,3 +356,48 @@ TEST(ShippedLanguages, EnglishCompletesTheBuiltInTable) {
   EXPECT_FALSE(english.Value(u"LibRes", u"lblTimer.Caption").empty());
   EXPECT_NE(english.Value(u"LibRes", u"lblTimer.Caption").find(u"{1}"), std::u16string::npos);
 }
+
+// A second language covers every named text the program shows: the built-in table's and English.lan's.
+TEST(ShippedLanguages, GermanCoversEveryNamedText) {
+  IniFile english = ReadIni("lang/English.lan");
+  IniFile german = ReadIni("lang/German.lan");
+  EXPECT_FALSE(german.Value(u"Info", u"Language").empty());
+  std::vector<std::pair<std::u16string, std::u16string>> wanted;  // section, name
+  for (std::u16string_view section : {u"AppRes", u"LibRes"}) {
+    for (const TZovTopicLine& line : *english.Section(section)) wanted.push_back({std::u16string(section), line.Key});
+  }
+  for (int r = 0; r <= frNeedSweep; ++r) wanted.push_back({u"AppRes", u"Reason." + std::u16string(EnumName(TZovReason(r)))});
+  for (std::u16string_view name :
+       {u"AppName", u"EMAIL.Subject", u"MSGBox.CureAfterScan", u"MSGBox.NoRestoreSelected", u"MSGBox.NoScanItemSelected",
+        u"MSGBox.RestoreFailed", u"MSGBox.RestorePointCreated", u"MSGBox.RestoreSuccessed", u"State.Fixed",
+        u"State.NoProblem", u"State.Ready", u"State.Result", u"State.Scaned", u"State.ScanFinished", u"State.Scanning",
+        u"Summary.AllCount", u"Summary.FileCount", u"Summary.FileSizeCount", u"Summary.MatchedAllCount",
+        u"Summary.MatchedFileCount", u"Summary.MatchedFileSizeCount", u"Summary.MatchedRegItemCount",
+        u"Summary.RegistryItemCount", u"Tips.JunkFilesClean", u"Tips.PrivacySweep", u"Tips.RegistryFix",
+        u"Tips.SystemOptimization", u"Title.JunkFilesClean", u"Title.PrivacySweep", u"Title.RegistryFix",
+        u"Title.SystemOptimization"}) {
+    wanted.push_back({u"AppRes", std::u16string(name)});
+  }
+  for (std::u16string_view name :
+       {u"btnOk.Caption", u"btnCancel.Caption", u"cbAutoCheckUpdate.Caption", u"lblSupport.Caption",
+        u"TfrmTarnAboutForm.Caption", u"TfrmTarnAboutForm.CopyRightLine1", u"TfrmTarnAboutForm.CopyRightLine2",
+        u"TfrmTarnAboutForm.CopyRightLine3", u"TfrmTarnUpdateForm.Caption", u"Update.Connecting",
+        u"Update.LastVersionAlready", u"Update.NetError"}) {
+    wanted.push_back({u"LibRes", std::u16string(name)});
+  }
+  for (const auto& [section, name] : wanted) {
+    EXPECT_FALSE(german.Value(section, name).empty()) << Utf16ToUtf8(section) << " " << Utf16ToUtf8(name);
+  }
+  // The placeholders survive the translation.
+  for (std::u16string_view section : {u"AppRes", u"LibRes"}) {
+    for (const TZovTopicLine& line : *german.Section(section)) {
+      for (std::u16string_view token : {u"{1}", u"{2}"}) {
+        std::u16string englishText = english.Value(section, line.Key);
+        if (!englishText.empty()) {
+          EXPECT_EQ(englishText.find(token) == std::u16string::npos, line.Value.find(token) == std::u16string::npos)
+              << Utf16ToUtf8(line.Key);
+        }
+      }
+    }
+  }
+}
