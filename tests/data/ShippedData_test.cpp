@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SettingsFixture.h"
 #include "engine/ZovTopic.h"
 #include "support/TestSupport.h"
 #include "sys/TextUtils.h"
@@ -313,6 +314,36 @@ TEST(ShippedConstants, AgreeWithTheTopicDatabase) {
     std::string file = Utf16ToUtf8(ReplaceAll(url.substr(10), u"\\", u"/"));
     EXPECT_TRUE(std::filesystem::exists(SourceDir() / file)) << file;
   }
+}
+
+// The constants as the settings store reads them, from a program folder holding the shipped file.
+TEST(ShippedConstants, ReadThroughTheSettingsStore) {
+  std::ifstream in(SourceDir() / "const.dat", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  SettingsFolders folders;
+  folders.WriteProgramFile(u"const.dat", bytes);
+  auto settings = folders.Open();
+  // Settings and backups are per user, in a folder named by the product.
+  EXPECT_FALSE(settings->AllUser());
+  EXPECT_EQ(settings->ConfigPathWord(), u"Quellon");
+  EXPECT_EQ(settings->GetSettingString(u"App.MagicWord"), u"ZOV");
+  EXPECT_EQ(settings->GetSettingString(u"App.Name"), u"Quellon");
+  EXPECT_EQ(settings->GetSettingString(u"Path.Languages"), u"lang");
+  for (std::u16string_view key : {u"Switch.RegistryFix", u"Switch.PrivacySweep", u"Switch.JunkFilesClean",
+                                  u"Switch.SystemOptimization", u"Update.AutoCheck", u"RegFix.FontRegistrations"}) {
+    EXPECT_TRUE(settings->GetSettingBool(key)) << Utf16ToUtf8(key);
+  }
+  for (std::u16string_view key : {u"AutoScan.Enabled", u"AutoSweep.Login", u"General.Startup", u"Update.BeginAuto",
+                                  u"Debug.Enabled", u"App.Multiple", u"RegFix.ApplicationPaths"}) {
+    EXPECT_FALSE(settings->GetSettingBool(key)) << Utf16ToUtf8(key);
+  }
+  EXPECT_EQ(settings->GetSettingInteger(u"Backup.MaxBackup"), 20);
+  EXPECT_EQ(settings->GetSettingInteger(u"MainForm.W"), 800);
+  // No update server is built in, but the key is there to be set.
+  EXPECT_TRUE(settings->GetSettingExists(u"URL.Update"));
+  EXPECT_EQ(settings->GetSettingString(u"URL.Update"), u"");
+  EXPECT_EQ(settings->GetSettingString(u"URL.help"), u"%exepath%\\res\\help.html");
 }
 
 TEST(ShippedUtilities, PagesListToolsWithCommands) {
