@@ -210,6 +210,7 @@ TEST(ShippedTopicDb, EveryTopicUsesKnownNamesAndComplete) {
         EXPECT_EQ(kSweeps.count(rule[1]), 1u) << "sweephelper.exe knows no sweep " << Utf16ToUtf8(rule[1]);
         EXPECT_EQ(t.LocationsCount(), 1);
         EXPECT_TRUE(SameText(Split(t.Location(0), u",")[1], u"sweephelper.exe"));
+        EXPECT_EQ(t.FolderDepth(), 0) << "nothing to list after the sweep entry";
         break;
       case rsJunkFile:
         ASSERT_GE(rule.size(), 2u);
