@@ -72,9 +72,10 @@ bool AppendKeySections(Registry& reg, RegRoot root, std::u16string_view rootName
   if (!key) return false;
   out += KeyLine(rootName, path);
   for (const auto& name : key->ValueNames()) {
+    if (!CanNameInFile(name)) return false;
     auto raw = key->ReadRaw(name);
     if (!raw) return false;
-    out += ExactValueLine(name, *raw) + u"\r\n";
+    out += ExactBackupLine(name, *raw) + u"\r\n";
   }
   for (const auto& sub : key->SubKeyNames())
     if (!AppendKeySections(reg, root, rootName, path + u"\\" + sub, out, depth + 1)) return false;
@@ -82,6 +83,8 @@ bool AppendKeySections(Registry& reg, RegRoot root, std::u16string_view rootName
 }
 
 }  // namespace
+
+bool CanNameInFile(std::u16string_view name) { return name.find_first_of(u"\r\n") == std::u16string_view::npos; }
 
 std::string Utf16LeBytes(std::u16string_view text) {
   std::string bytes;
@@ -95,7 +98,7 @@ std::string Utf16LeBytes(std::u16string_view text) {
 
 std::string RegFileHeaderBytes() { return std::string("\xFF\xFE", 2) + Utf16LeBytes(kHeader); }
 
-std::u16string ExactValueLine(std::u16string_view name, const RegRawValue& value) {
+std::u16string ExactBackupLine(std::u16string_view name, const RegRawValue& value) {
   return NamePart(name) + u"=" + DataPart(value);
 }
 

@@ -13,8 +13,10 @@ std::string RegFileHeaderBytes();
 // UTF-16 LE bytes of `text`, unpaired surrogates included.
 std::string Utf16LeBytes(std::u16string_view text);
 
+// False for a value name that no line of the format can hold (a line break inside).
+bool CanNameInFile(std::u16string_view name);
 // `"name"=data` (or `@=data` for the default value) for a value as stored.
-std::u16string ExactValueLine(std::u16string_view name, const RegRawValue& value);
+std::u16string ExactBackupLine(std::u16string_view name, const RegRawValue& value);
 // `"name"=-` (`@=-`): importing it removes the value.
 std::u16string DeleteValueLine(std::u16string_view name);
 

@@ -31,7 +31,7 @@ class CureFiles {
   // Writes a temporary file beside `path`, flushes it and renames it over `path`: readers see the old
   // or the new content, never a mix.
   virtual bool WriteAllReplace(const std::u16string& path, std::string_view bytes) = 0;
-  virtual bool DeleteFile(const std::u16string& path) = 0;  // true also when nothing was there
+  virtual bool RemoveFile(const std::u16string& path) = 0;  // true also when nothing was there
   virtual bool CreateFolders(const std::u16string& path) = 0;
   // Creates or empties `path` and keeps it open for appending.
   virtual std::unique_ptr<AppendOnlyFile> CreateAppendOnly(const std::u16string& path) = 0;
@@ -47,3 +47,6 @@ CureFiles& SystemCureFiles();
 std::u16string JoinFolderName(std::u16string_view folder, std::u16string_view name);
 // Everything after the last separator.
 std::u16string NameOfPath(std::u16string_view path);
+
+// The user's temporary folder with a trailing separator.
+std::u16string SystemTempFolder();

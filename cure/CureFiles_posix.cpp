@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -103,7 +104,7 @@ class PosixCureFiles final : public CureFiles {
     return true;
   }
 
-  bool DeleteFile(const std::u16string& path) override {
+  bool RemoveFile(const std::u16string& path) override {
     return ::unlink(Native(path).c_str()) == 0 || errno == ENOENT;
   }
 
@@ -158,4 +159,11 @@ class PosixCureFiles final : public CureFiles {
 CureFiles& SystemCureFiles() {
   static PosixCureFiles files;
   return files;
+}
+
+std::u16string SystemTempFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = tmp && *tmp ? tmp : "/tmp";
+  if (dir.back() != '/') dir += '/';
+  return Utf8ToUtf16(dir);
 }

@@ -112,7 +112,7 @@ class Win32CureFiles final : public CureFiles {
     return true;
   }
 
-  bool DeleteFile(const std::u16string& path) override {
+  bool RemoveFile(const std::u16string& path) override {
     if (DeleteFileW(WStr(path).c_str())) return true;
     DWORD err = GetLastError();
     return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
@@ -175,4 +175,13 @@ class Win32CureFiles final : public CureFiles {
 CureFiles& SystemCureFiles() {
   static Win32CureFiles files;
   return files;
+}
+
+std::u16string SystemTempFolder() {
+  wchar_t buf[MAX_PATH + 2];
+  DWORD n = GetTempPathW(MAX_PATH + 1, buf);
+  if (n == 0 || n > MAX_PATH + 1) return u"C:\\";
+  std::u16string dir = U16(std::wstring_view(buf, n));
+  if (dir.back() != u'\\') dir += u'\\';
+  return dir;
 }

@@ -1,7 +1,7 @@
-#include <shellapi.h>
-
 #include "cure/CurePrograms.h"
 #include "platform/Win32.h"
+
+#include <shellapi.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
+#include "cure/sysrestore.h"
+#include "platform/Win32.h"
+
 #include <srrestoreptapi.h>
 
 #include <mutex>
-
-#include "cure/sysrestore.h"
-#include "platform/Win32.h"
 
 namespace {
 

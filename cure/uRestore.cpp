@@ -68,7 +68,7 @@ bool TRestoreCenter::Load() {
     std::u16string file = JoinFolderName(FConfig.BackupFolder, fields[2]);
     if (!FFiles.FileExists(file)) continue;
     if (FConfig.MaxBackup >= 1 && i > FConfig.MaxBackup) {
-      FFiles.DeleteFile(file);
+      FFiles.RemoveFile(file);
       removed[pos] = true;
       continue;
     }
@@ -104,7 +104,7 @@ TRestoreOutcome TRestoreCenter::Restore(int row) {
 TRestoreOutcome TRestoreCenter::DeleteBackup(int row) {
   if (row < 0 || size_t(row) >= FRows.size()) return TRestoreOutcome::NoSelection;
   TRestoreRow gone = FRows[size_t(row)];
-  FFiles.DeleteFile(gone.BackupFile);  // already gone is fine
+  FFiles.RemoveFile(gone.BackupFile);  // already gone is fine
   FBkFileNames.erase(FBkFileNames.begin() + row);
   FRows.erase(FRows.begin() + row);
   if (gone.InfoLine < FInfoFile.size()) {

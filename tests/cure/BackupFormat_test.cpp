@@ -76,7 +76,7 @@ TEST(BackupBlocks, ValuesAreWrittenInAFormThatKeepsTypeAndBytes) {
       {"empty string", u"s", {kRegSz, sz(u"")}, u"\"s\"=\"\""},
       {"odd type", u"t", {0x1234, {7}}, u"\"t\"=hex(1234):07"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ExactValueLine(c.name, c.value), c.line) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(ExactBackupLine(c.name, c.value), c.line) << c.what;
   EXPECT_EQ(DeleteValueLine(u"a\\b"), u"\"a\\\\b\"=-");
   EXPECT_EQ(DeleteValueLine(u""), u"@=-");
   EXPECT_EQ(ValueBlock(u"HKEY_CURRENT_USER", u"Software\\X", u"@=-"), u"[HKEY_CURRENT_USER\\Software\\X]\r\n@=-\r\n\r\n");

@@ -39,9 +39,9 @@ TEST(CureFiles, ReplaceAppendReadAndDelete) {
   EXPECT_EQ(files.ReadAll(log), "abcd");
   append.reset();
 
-  EXPECT_TRUE(files.DeleteFile(path));
+  EXPECT_TRUE(files.RemoveFile(path));
   EXPECT_FALSE(files.FileExists(path));
-  EXPECT_TRUE(files.DeleteFile(path));  // already gone
+  EXPECT_TRUE(files.RemoveFile(path));  // already gone
   std::u16string missing = JoinFolderName(JoinFolderName(dir.Text(), u"missing-folder"), u"x");
   EXPECT_FALSE(files.WriteAllReplace(missing, "x"));
   EXPECT_FALSE(files.CreateAppendOnly(missing));

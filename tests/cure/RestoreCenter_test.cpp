@@ -140,7 +140,7 @@ TEST_F(RestoreCenterTest, DeletingABackupWhoseFileIsAlreadyGoneStillRemovesRowAn
   MakeBackups(2, [](int) { return 1; });
   auto center = Center(20);
   ASSERT_TRUE(center.Load());
-  ASSERT_TRUE(files.DeleteFile(Path(Name(2))));
+  ASSERT_TRUE(files.RemoveFile(Path(Name(2))));
   EXPECT_EQ(center.DeleteBackup(0), TRestoreOutcome::Deleted);
   EXPECT_EQ(IndexOnDisk(), (std::vector<std::u16string>{Line(1)}));
   EXPECT_EQ(center.Rows().size(), 1u);
