@@ -17,7 +17,11 @@ std::u16string EscapeRegText(std::u16string_view text) {
 }
 
 std::u16string NamePart(std::u16string_view name) {
-  return name.empty() ? std::u16string(u"@") : u"\"" + EscapeRegText(name) + u"\"";
+  if (name.empty()) return u"@";
+  std::u16string part(1, u'"');
+  part += EscapeRegText(name);
+  part += u'"';
+  return part;
 }
 
 std::u16string HexList(const std::vector<uint8_t>& data) {
@@ -48,7 +52,12 @@ std::optional<std::u16string> LosslessText(const std::vector<uint8_t>& data) {
 
 std::u16string DataPart(const RegRawValue& value) {
   if (value.type == kRegSz) {
-    if (auto text = LosslessText(value.data)) return u"\"" + EscapeRegText(*text) + u"\"";
+    if (auto text = LosslessText(value.data)) {
+      std::u16string quoted(1, u'"');
+      quoted += EscapeRegText(*text);
+      quoted += u'"';
+      return quoted;
+    }
   }
   if (value.type == kRegDword && value.data.size() == 4) {
     uint32_t n = uint32_t(value.data[0]) | uint32_t(value.data[1]) << 8 | uint32_t(value.data[2]) << 16 |
@@ -62,7 +71,9 @@ std::u16string DataPart(const RegRawValue& value) {
 }
 
 std::u16string KeyLine(std::u16string_view rootName, std::u16string_view keyPath) {
-  return u"[" + std::u16string(rootName) + u"\\" + std::u16string(keyPath) + u"]\r\n";
+  std::u16string line(1, u'[');
+  line.append(rootName).append(1, u'\\').append(keyPath).append(u"]\r\n");
+  return line;
 }
 
 bool AppendKeySections(Registry& reg, RegRoot root, std::u16string_view rootName, const std::u16string& path,
@@ -99,7 +110,10 @@ std::string Utf16LeBytes(std::u16string_view text) {
 std::string RegFileHeaderBytes() { return std::string("\xFF\xFE", 2) + Utf16LeBytes(kHeader); }
 
 std::u16string ExactBackupLine(std::u16string_view name, const RegRawValue& value) {
-  return NamePart(name) + u"=" + DataPart(value);
+  std::u16string line = NamePart(name);
+  line += u'=';
+  line += DataPart(value);
+  return line;
 }
 
 std::u16string DeleteValueLine(std::u16string_view name) { return NamePart(name) + u"=-"; }

@@ -277,7 +277,11 @@ TEST_F(ZovCureTest, EachCheckedItemIsCuredAndReportedInOrder) {
 }
 
 TEST_F(ZovCureTest, ItemListOperationsIgnoreIndexesOutOfRange) {
-  for (int i = 0; i < 40; ++i) cure.AddMatchedItem(Junk(u"T" + IntToText(i), u"x"));
+  for (int i = 0; i < 40; ++i) {
+    std::u16string topic = u"T";
+    topic += IntToText(i);
+    cure.AddMatchedItem(Junk(topic, u"x"));
+  }
   EXPECT_EQ(cure.ItemCount(), 40);
   cure.SetChecked(3, false);
   cure.SetChecked(-1, false);
