@@ -1,7 +1,7 @@
 #pragma once
-// Blocks of the backup file in the registry editor's export format (version 5.00, UTF-16 LE). Unlike the
-// cure file, a backup must give every value back exactly, so values are written in the form that keeps
-// their type and bytes: strings as text only when that is lossless, everything else as hex(n).
+// Blocks of the backup file in the registry editor's export format (version 5.00, UTF-16 LE), written one
+// change at a time. Values use the exact forms of ExactValueLine (cure/RegUtils.h), which keep type and
+// bytes, so that importing the backup gives every value back unchanged.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +15,6 @@ std::string Utf16LeBytes(std::u16string_view text);
 
 // False for a value name that no line of the format can hold (a line break inside).
 bool CanNameInFile(std::u16string_view name);
-// `"name"=data` (or `@=data` for the default value) for a value as stored.
-std::u16string ExactBackupLine(std::u16string_view name, const RegRawValue& value);
 // `"name"=-` (`@=-`): importing it removes the value.
 std::u16string DeleteValueLine(std::u16string_view name);
 

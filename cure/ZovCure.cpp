@@ -6,6 +6,7 @@
 
 #include "cure/CureFiles.h"
 #include "cure/CurePrograms.h"
+#include "cure/RegUtils.h"
 #include "cure/ZovCureThread.h"
 #include "platform/Clock.h"
 #include "platform/Registry.h"
@@ -41,6 +42,7 @@ TZovCureServices DefaultCureServices(UiDispatcher& ui) {
   s.Timing = &SystemClock();
   s.Ui = &ui;
   s.Programs = &SystemProgramStarter();
+  s.Importer = SystemRegImporter();
   s.Now = LocalDateTimeNow;
   s.TempFolder = SystemTempFolder();
   if (const char* kill = std::getenv("QUELLON_CURE_KILL_AFTER")) s.KillAfterItems = std::atoi(kill);

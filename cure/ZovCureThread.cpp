@@ -5,6 +5,7 @@
 
 #include "cure/BackupBlocks.h"
 #include "cure/CurePrograms.h"
+#include "cure/RegUtils.h"
 #include "platform/Clock.h"
 #include "platform/Registry.h"
 #include "platform/UiDispatcher.h"
@@ -150,7 +151,7 @@ TZovCureStatus TZovCureThread::CureRegistryItem(const TZovScanedItem& item) {
     if (!key) return csIgnored;
     if (!CanNameInFile(item.ScanedSection)) return csUncured;  // could not be backed up
     if (auto raw = key->ReadRaw(item.ScanedSection)) {
-      std::u16string block = ValueBlock(item.ScanedRoot, item.ScanedPath, ExactBackupLine(item.ScanedSection, *raw));
+      std::u16string block = ValueBlock(item.ScanedRoot, item.ScanedPath, ExactValueLine(item.ScanedSection, *raw));
       if (!FBackupOpen || !FRegBkExporter.Add(block)) return csUncured;  // no backup, no change
     }
     return key->DeleteValue(item.ScanedSection) ? csCured : csUncured;
@@ -187,7 +188,7 @@ TZovCureStatus TZovCureThread::CureOptimizationItem(const TZovScanedItem& item) 
   if (!CanNameInFile(item.ScanedSection)) return csUncured;
   std::u16string line = DeleteValueLine(item.ScanedSection);
   if (auto key = FServices.Reg->OpenRead(RootKeyFromName(item.ScanedRoot), item.ScanedPath))
-    if (auto raw = key->ReadRaw(item.ScanedSection)) line = ExactBackupLine(item.ScanedSection, *raw);
+    if (auto raw = key->ReadRaw(item.ScanedSection)) line = ExactValueLine(item.ScanedSection, *raw);
   if (!FBackupOpen || !FRegBkExporter.Add(ValueBlock(item.ScanedRoot, item.ScanedPath, line))) return csUncured;
   if (!item.ScanedName.empty())
     FRegCureText += ValueBlock(item.ScanedRoot, item.ScanedPath, CureValueText(item.ScanedName));

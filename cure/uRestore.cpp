@@ -3,6 +3,7 @@
 #include "cure/BackupIndex.h"
 #include "cure/CureFiles.h"
 #include "cure/CurePrograms.h"
+#include "cure/RegUtils.h"
 #include "cure/sysrestore.h"
 
 namespace {
@@ -20,6 +21,10 @@ std::vector<std::u16string> SplitFields(const std::u16string& line) {
 }
 
 }  // namespace
+
+RegFileImporter SystemRegImporter() {
+  return [](const std::u16string& fileName) { return ImportRegFile(fileName); };
+}
 
 std::u16string RestoreMessageKey(TRestoreOutcome outcome) {
   switch (outcome) {

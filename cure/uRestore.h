@@ -12,6 +12,8 @@ class RestorePointApi;
 
 // Imports a registry-export file; true only when it was applied.
 using RegFileImporter = std::function<bool(const std::u16string& fileName)>;
+// The importer of cure/RegUtils.h on the machine's registry and disk.
+RegFileImporter SystemRegImporter();
 
 struct TRestoreRow {
   std::u16string DateTime;    // first field of the index line

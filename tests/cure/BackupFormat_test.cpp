@@ -48,31 +48,7 @@ TEST(BackupIndex, CountsBlocksNotLines) {
   EXPECT_EQ(CountBackupChanges("\xFF"), 0);
 }
 
-TEST(BackupBlocks, ValuesAreWrittenInAFormThatKeepsTypeAndBytes) {
-  auto sz = [](std::u16string_view s) {
-    std::string b = Utf16LeBytes(s);
-    b += std::string(2, '\0');
-    return std::vector<uint8_t>(b.begin(), b.end());
-  };
-  auto check = [](const char* what, std::u16string_view name, uint32_t type, std::vector<uint8_t> data,
-                  std::u16string_view line) {
-    EXPECT_EQ(ExactBackupLine(name, RegRawValue{type, std::move(data)}), line) << what;
-  };
-  check("string", u"Path", kRegSz, sz(u"C:\\Temp \"x\""), u"\"Path\"=\"C:\\\\Temp \\\"x\\\"\"");
-  check("default value", u"", kRegSz, sz(u"v"), u"@=\"v\"");
-  check("name with backslash and quote", u"C:\\a\"b", kRegDword, {1, 0, 0, 0}, u"\"C:\\\\a\\\"b\"=dword:00000001");
-  check("dword", u"n", kRegDword, {0x78, 0x56, 0x34, 0x12}, u"\"n\"=dword:12345678");
-  check("short dword", u"n", kRegDword, {1, 2}, u"\"n\"=hex(4):01,02");
-  check("binary", u"b", kRegBinary, {0, 0xAB, 0x10}, u"\"b\"=hex:00,AB,10");
-  check("empty binary", u"b", kRegBinary, {}, u"\"b\"=hex:");
-  check("expandable string", u"e", kRegExpandSz, sz(u"%A%"), u"\"e\"=hex(2):25,00,41,00,25,00,00,00");
-  check("multi-string", u"m", kRegMultiSz, {'a', 0, 0, 0, 0, 0}, u"\"m\"=hex(7):61,00,00,00,00,00");
-  check("qword", u"q", kRegQword, {1, 0, 0, 0, 0, 0, 0, 0}, u"\"q\"=hex(b):01,00,00,00,00,00,00,00");
-  check("none", u"z", kRegNone, {}, u"\"z\"=hex(0):");
-  check("unterminated string", u"u", kRegSz, {'a', 0}, u"\"u\"=hex(1):61,00");
-  check("string with a line break", u"l", kRegSz, sz(u"a\r\nb"), u"\"l\"=hex(1):61,00,0D,00,0A,00,62,00,00,00");
-  check("empty string", u"s", kRegSz, sz(u""), u"\"s\"=\"\"");
-  check("odd type", u"t", 0x1234, {7}, u"\"t\"=hex(1234):07");
+TEST(BackupBlocks, DeletionLinesAndValueBlocks) {
   EXPECT_EQ(DeleteValueLine(u"a\\b"), u"\"a\\\\b\"=-");
   EXPECT_EQ(DeleteValueLine(u""), u"@=-");
   EXPECT_EQ(ValueBlock(u"HKEY_CURRENT_USER", u"Software\\X", u"@=-"), u"[HKEY_CURRENT_USER\\Software\\X]\r\n@=-\r\n\r\n");

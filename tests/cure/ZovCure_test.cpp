@@ -7,6 +7,8 @@
 #include "cure/BackupIndex.h"
 #include "cure/CureFiles.h"
 #include "cure/CurePrograms.h"
+#include "cure/RegUtils.h"
+#include "cure/uRestore.h"
 #include "cure/ZovCure.h"
 #include "platform/Clock.h"
 #include "platform/MemoryRegistry.h"
@@ -114,6 +116,7 @@ class ZovCureTest : public testing::Test {
   QueueDispatcher ui;
   FakePrograms programs;
   std::vector<std::u16string> imports;     // cure files imported, as text
+  std::function<bool(const std::u16string&)> importHook;
   std::vector<Event> events;
   std::u16string backupFolder = JoinFolderName(dir.Text(), u"backup");
   std::u16string junkFolder = JoinFolderName(dir.Text(), u"junk") + dir.Text().substr(dir.Text().size() - 1);
@@ -128,7 +131,7 @@ class ZovCureTest : public testing::Test {
     s.Programs = &programs;
     s.Importer = [this](const std::u16string& file) {
       imports.push_back(FromLe(files.ReadAll(file).value_or("")));
-      return true;
+      return importHook ? importHook(file) : true;
     };
     s.Now = [] { return TCureDateTime{2024, 3, 7, 9, 5, 2}; };
     s.TempFolder = dir.Text();
@@ -499,6 +502,75 @@ TEST_F(ZovCureTest, JunkNamesThatLeaveTheFolderAreRefused) {
   RunCure();
   EXPECT_TRUE(files.FileExists(JoinFolderName(dir.Text(), u"outside.tmp")));
   EXPECT_EQ(Statuses(), std::vector<TZovCureStatus>(4, csUncured));
+}
+
+}  // namespace
+
+namespace {
+
+// Every key below `path` (empty ones too) with its values exactly as stored.
+using Snapshot = std::map<std::u16string, std::map<std::u16string, std::pair<uint32_t, std::vector<uint8_t>>>>;
+void TakeSnapshot(Registry& reg, const std::u16string& path, Snapshot& out) {
+  auto key = reg.OpenRead(RegRoot::CurrentUser, path);
+  if (!key) return;
+  auto& values = out[UpperText(path)];
+  for (const auto& name : key->ValueNames()) {
+    auto raw = key->ReadRaw(name);
+    values[name] = {raw->type, raw->data};
+  }
+  for (const auto& sub : key->SubKeyNames()) TakeSnapshot(reg, path + u"\\" + sub, out);
+}
+
+TEST_F(ZovCureTest, RestoringTheBackupGivesEveryValueAndKeyBackExactly) {
+  Put(u"S\\K", u"", Sz(u"default"));
+  Put(u"S\\K", u"multi", {kRegMultiSz, {'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0}});
+  Put(u"S\\K", u"qword", {kRegQword, {1, 2, 3, 4, 5, 6, 7, 8}});
+  Put(u"S\\K", u"expand", {kRegExpandSz, {'%', 0, 'X', 0, '%', 0, 0, 0}});
+  Put(u"S\\K", u"none", {kRegNone, {}});
+  Put(u"S\\K", u"quote\"back\\slash", Sz(u"a\"b\\c"));
+  Put(u"S\\K\\Sub", u"d", Dword(7));
+  ASSERT_TRUE(reg.mem.OpenOrCreate(RegRoot::CurrentUser, u"S\\K\\Sub\\Empty"));
+  ASSERT_TRUE(reg.mem.OpenOrCreate(RegRoot::CurrentUser, u"S\\K\\Empty2"));
+  Put(u"S\\V", u"bin", {kRegBinary, {0, 255}});
+  Put(u"S\\V", u"str", Sz(u"C:\\x"));
+  Put(u"S\\O", u"Old", Dword(5));
+  Snapshot before;
+  TakeSnapshot(reg.mem, u"S", before);
+
+  cure.AddMatchedItem(RegKeyItem(u"T0", u"S\\K"));
+  cure.AddMatchedItem(RegValue(u"T1", u"S\\V", u"bin"));
+  cure.AddMatchedItem(RegValue(u"T2", u"S\\V", u"str"));
+  cure.AddMatchedItem(Optimization(u"T3", u"S\\O", u"Old", u"\"Old\"=dword:00000001"));
+  cure.AddMatchedItem(Optimization(u"T4", u"S\\O", u"Added", u"\"Added\"=\"1\""));
+  cure.SetChecked(2, false);
+  // The cure file is applied through the real importer, to the same registry.
+  bool applied = false;
+  importHook = [&](const std::u16string& file) { return applied = ImportRegFile(file, reg.mem); };
+  RunCure();
+  ASSERT_TRUE(applied);
+  Snapshot cured;
+  TakeSnapshot(reg.mem, u"S", cured);
+  EXPECT_EQ(cured.count(u"S\\K"), 0u);
+  EXPECT_EQ(cured[u"S\\V"].count(u"bin"), 0u);
+  EXPECT_EQ(cured[u"S\\V"].count(u"str"), 1u);  // left unchecked
+  EXPECT_EQ(cured[u"S\\O"][u"Old"].second, (std::vector<uint8_t>{1, 0, 0, 0}));
+  EXPECT_EQ(cured[u"S\\O"].count(u"Added"), 1u);
+
+  int resets = 0;
+  TRestoreCenterConfig config;
+  config.BackupFolder = backupFolder;
+  config.MaxBackup = 20;
+  config.Importer = [&](const std::u16string& file) { return ImportRegFile(file, reg.mem); };
+  config.ResetTopicStatus = [&] { ++resets; };
+  TRestoreCenter center(files, config);
+  ASSERT_TRUE(center.Load());
+  ASSERT_EQ(center.Rows().size(), 1u);
+  EXPECT_EQ(center.Rows()[0].Changes, 4);  // one per cured registry item, the whole key included
+  EXPECT_EQ(center.Restore(0), TRestoreOutcome::Restored);
+  EXPECT_EQ(resets, 1);
+  Snapshot restored;
+  TakeSnapshot(reg.mem, u"S", restored);
+  EXPECT_EQ(restored, before);
 }
 
 }  // namespace
