@@ -1,6 +1,9 @@
 #include "engine/ZovTopic.h"
 
+#include "engine/ProfileFile.h"
 #include "sys/Text.h"
+
+std::u16string TopicSectionName(int aIdx) { return u"TOPIC_" + IntToText(aIdx); }
 
 std::optional<int32_t> ParseDecimal(std::u16string_view text) {
   size_t i = 0;
@@ -17,6 +20,20 @@ std::optional<int32_t> ParseDecimal(std::u16string_view text) {
   if (negative) value = -value;
   if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
   return int32_t(value);
+}
+
+void TZovTopic::Load(const ProfileFile& aIni, int aIdx) {
+  FValues.clear();
+  for (auto& [key, value] : aIni.ReadSectionValues(TopicSectionName(aIdx)))
+    FValues.push_back({std::move(key), std::move(value)});
+}
+
+void TZovTopic::Save(ProfileWriter& aIni, int aIdx) const {
+  if (Name().empty()) return;
+  std::u16string section = TopicSectionName(aIdx);
+  // Quoted so that a value that itself begins and ends with a quote (a string registry item) reads back
+  // with its own quotes.
+  for (const auto& line : FValues) aIni.WriteString(section, line.Key, u"\"" + UpperText(Trim(line.Value)) + u"\"");
 }
 
 void TZovTopic::Assign(const TZovTopic& aTopic) {

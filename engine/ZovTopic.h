@@ -84,5 +84,8 @@ class TZovTopic {
   TTopicStatus FStatus = tsUncured;
 };
 
+// "TOPIC_" followed by the decimal index: the section of a topic in the database.
+std::u16string TopicSectionName(int aIdx);
+
 // Decimal integer with an optional sign, within 32 bits; nullopt for anything else.
 std::optional<int32_t> ParseDecimal(std::u16string_view text);

@@ -1,0 +1,4 @@
+#include "engine/ZovEngine.h"
+
+TZovEngine::TZovEngine() = default;
+TZovEngine::~TZovEngine() = default;
