@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "sys/Process.h"  // QuoteArgument
+
 class ProgramStarter {
  public:
   virtual ~ProgramStarter() = default;
@@ -18,7 +20,3 @@ class ProgramStarter {
 };
 
 ProgramStarter& SystemProgramStarter();
-
-// `argument` as one command-line argument: quoted when it is empty or holds blanks or quotes, with
-// backslashes before quotes doubled, so that the program receives exactly this text as one argument.
-std::u16string QuoteArgument(std::u16string_view argument);
