@@ -1,5 +1,7 @@
 #include "sys/WindowsVersion.h"
 
+#include <iterator>
+
 #include "sys/Text.h"
 
 namespace {
@@ -89,6 +91,13 @@ void ClassifyNtEdition(const TWindowsVersionFacts& f, TWindowsTypeEx& w) {
 }
 
 }  // namespace
+
+const char16_t* WindowsTypeName(TWindowsType type) {
+  static constexpr const char16_t* kNames[] = {
+      u"winUnknown", u"win31",   u"win95",    u"win95OSR2", u"winNT",    u"win98",      u"win98se",    u"winME",
+      u"win2000",    u"winXP",   u"winXPx64", u"win2003",   u"win2003R2", u"winVista", u"winVista64", u"winLonghorn"};
+  return unsigned(type) < std::size(kNames) ? kNames[type] : u"winUnknown";
+}
 
 TWindowsTypeEx ClassifyWindows(const TWindowsVersionFacts& f) {
   TWindowsTypeEx w;

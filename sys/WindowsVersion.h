@@ -66,6 +66,9 @@ struct TWindowsVersionFacts {
   bool HotfixQ246009 = false;          // NT 4 Service Pack 6a marker key
 };
 
+// The enumeration value's own name ("winVista64").
+const char16_t* WindowsTypeName(TWindowsType type);
+
 TWindowsTypeEx ClassifyWindows(const TWindowsVersionFacts& facts);
 
 // Fills `info` from the running system; false (and `info` unchanged) when the system refuses the query.

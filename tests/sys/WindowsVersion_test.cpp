@@ -102,6 +102,13 @@ TEST(WindowsVersion, Classification) {
   }
 }
 
+TEST(WindowsVersion, TypeNames) {
+  EXPECT_EQ(std::u16string(WindowsTypeName(winUnknown)), u"winUnknown");
+  EXPECT_EQ(std::u16string(WindowsTypeName(win2003R2)), u"win2003R2");
+  EXPECT_EQ(std::u16string(WindowsTypeName(winLonghorn)), u"winLonghorn");
+  EXPECT_EQ(std::u16string(WindowsTypeName(TWindowsType(99))), u"winUnknown");
+}
+
 TEST(WindowsVersion, VersionTexts) {
   TWindowsVersionFacts f = Nt(6, 1, 7601, 1, 0, u"Service Pack 1");
   f.ServicePackMajor = 1;
