@@ -237,3 +237,63 @@ TEST(RealRestoreCenter, RestorePointsAndTheRestoreToolFailCleanlyWhereTheSystemL
 }
 
 }  // namespace
+
+namespace {
+
+// Runs tests/helpers/curekill.exe with QUELLON_CURE_KILL_AFTER set; returns its exit code.
+DWORD RunKilledCure(const std::u16string& key, int count, const std::u16string& backup, const wchar_t* killAfter) {
+  std::wstring exe = (TestProgramDir() / "curekill.exe").wstring();
+  std::wstring cmd = L"\"" + exe + L"\" \"" + WStr(key) + L"\" " + std::to_wstring(count) + L" \"" + WStr(backup) + L"\"";
+  SetEnvironmentVariableW(L"QUELLON_CURE_KILL_AFTER", killAfter);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  BOOL started = CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  SetEnvironmentVariableW(L"QUELLON_CURE_KILL_AFTER", nullptr);
+  if (!started) return 0xFFFF;
+  WaitForSingleObject(pi.hProcess, 60000);
+  DWORD code = 0xFFFF;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return code;
+}
+
+TEST(RealCureKill, AProcessKilledMidRunLeavesABackupThatRestoresEverythingItChanged) {
+  Registry& reg = SystemRegistry();
+  ScratchKey scratch(reg);
+  ScratchDir dir;
+  {
+    auto key = reg.OpenOrCreate(RegRoot::CurrentUser, scratch.Path());
+    for (int i = 0; i < 5; ++i) key->WriteString(u"v" + IntToText(i), u"value " + IntToText(i));
+  }
+  Snapshot before;
+  TakeSnapshot(reg, scratch.Path(), before);
+  std::u16string backup = JoinFolderName(dir.Text(), u"backup");
+
+  EXPECT_EQ(RunKilledCure(scratch.Path(), 5, backup, L"2"), 86u);
+  auto key = reg.OpenRead(RegRoot::CurrentUser, scratch.Path());
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->ValueNames().size(), 3u);  // two were cured before the process stopped
+  EXPECT_FALSE(key->ValueExists(u"v0"));
+  EXPECT_FALSE(key->ValueExists(u"v1"));
+
+  TRestoreCenterConfig config;
+  config.BackupFolder = backup;
+  config.MaxBackup = 20;
+  config.Importer = SystemRegImporter();
+  TRestoreCenter center(SystemCureFiles(), config);
+  ASSERT_TRUE(center.Load());
+  ASSERT_EQ(center.Rows().size(), 1u);
+  EXPECT_EQ(center.Rows()[0].Changes, 2);
+  EXPECT_EQ(center.Restore(0), TRestoreOutcome::Restored);
+  Snapshot restored;
+  TakeSnapshot(reg, scratch.Path(), restored);
+  EXPECT_EQ(restored, before);
+
+  // Without the switch the same run goes to the end.
+  EXPECT_EQ(RunKilledCure(scratch.Path(), 5, backup, nullptr), 0u);
+  EXPECT_TRUE(reg.OpenRead(RegRoot::CurrentUser, scratch.Path())->ValueNames().empty());
+}
+
+}  // namespace
