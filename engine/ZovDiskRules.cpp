@@ -19,7 +19,9 @@ bool TZovRuleProcessor::CheckJunkFile(TZovResultItem& Ret) {
   // Never through a link: neither a link itself nor anything in a folder reached through one is junk,
   // since deleting there could reach outside the folder being cleaned.
   if (entry && entry->IsReparsePoint()) return false;
-  if (auto folder = FContext.Files.Entry(FRoot); folder && folder->IsReparsePoint()) return false;
+  std::u16string_view folder = FRoot;
+  while (folder.size() > 3 && (folder.back() == u'\\' || folder.back() == u'/')) folder.remove_suffix(1);
+  if (auto listed = FContext.Files.Entry(folder); listed && listed->IsReparsePoint()) return false;
 
   std::u16string ext = Extension(FName);
   bool listed = false;
