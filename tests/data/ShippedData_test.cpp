@@ -12,94 +12,73 @@
 #include <vector>
 
 #include "app/SettingsFixture.h"
+#include "app/TarnBuiltInTable.h"
+#include "app/TarnMultiLangLan.h"
+#include "engine/ProfileFile.h"
+#include "engine/ZovEngine.h"
 #include "engine/ZovTopic.h"
 #include "support/TestSupport.h"
 #include "sys/TextUtils.h"
 
 namespace {
 
-// An INI file as the Windows profile functions see it: ";" lines are comments, names and values are trimmed,
-// names compare without regard to case, a matching outer pair of quotes is dropped from a value, the first
-// of duplicate keys wins (ValueList keeps them all in file order).
-struct IniFile {
-  std::vector<std::pair<std::u16string, std::vector<TZovTopicLine>>> sections;
-
-  const std::vector<TZovTopicLine>* Section(std::u16string_view name) const {
-    for (const auto& s : sections) {
-      if (SameText(s.first, name)) return &s.second;
-    }
-    return nullptr;
-  }
-  std::u16string Value(std::u16string_view section, std::u16string_view key) const {
-    if (const auto* lines = Section(section)) {
-      for (const TZovTopicLine& line : *lines) {
-        if (SameText(line.Key, key)) return line.Value;
-      }
-    }
-    return {};
-  }
-};
-
-std::u16string ReadText(const std::string& relative) {
+std::string ReadBytes(const std::string& relative) {
   std::ifstream in(SourceDir() / relative, std::ios::binary);
   EXPECT_TRUE(in.good()) << relative;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A shipped text file; without a byte-order mark it must be plain ASCII so that every code page reads it
+// alike.
+std::u16string ReadText(const std::string& relative) {
+  std::string bytes = ReadBytes(relative);
   if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return Utf8ToUtf16(bytes.substr(3));
   EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c < 0x80; }))
       << relative << " holds non-ASCII bytes without a UTF-8 byte-order mark";
   return Utf8ToUtf16(bytes);
 }
 
-IniFile ReadIni(const std::string& relative) {
-  IniFile ini;
-  std::u16string text = ReadText(relative);
-  TextList lines;
-  SplitText(ReplaceAll(text, u"\r\n", u"\n"), u"\n", lines);
-  for (const std::u16string& raw : lines) {
-    std::u16string line = Trim(raw);
-    if (line.empty() || line[0] == u';') continue;
-    if (line.front() == u'[' && line.back() == u']') {
-      ini.sections.push_back({Trim(line.substr(1, line.size() - 2)), {}});
-      continue;
-    }
-    size_t eq = line.find(u'=');
-    if (eq == std::u16string::npos || ini.sections.empty()) continue;
-    std::u16string value = Trim(line.substr(eq + 1));
-    if (value.size() >= 2 && value.front() == value.back() && (value.front() == u'"' || value.front() == u'\'')) {
-      value = value.substr(1, value.size() - 2);
-    }
-    ini.sections.back().second.push_back({Trim(line.substr(0, eq)), value});
+// The database and the constants as the profile functions read them.
+const ProfileFile& TopicDb() {
+  static const ProfileFile db = ProfileFile::FromBytes(ReadBytes("data/topic.db"));
+  return db;
+}
+const ProfileFile& Constants() {
+  static const ProfileFile constants = ProfileFile::FromBytes(ReadBytes("const.dat"));
+  return constants;
+}
+
+// The topics as the program loads them.
+struct LoadedTopics {
+  TZovEngine engine;
+  std::vector<TZovTopic> topics;
+  LoadedTopics() {
+    engine.LoadTopics((SourceDir() / "data" / "topic.db").u16string());
+    for (int i = 0; i < engine.TopicCount(); ++i) topics.push_back(*engine.GetTopic(i));
   }
-  return ini;
+};
+const LoadedTopics& Loaded() {
+  static const LoadedTopics loaded;
+  return loaded;
+}
+const std::vector<TZovTopic>& Topics() { return Loaded().topics; }
+
+// A language file's entries of one section, as "name=value" lines with the tokens decoded.
+TextList LanSection(TTarnMultiLangLan& lan, std::u16string_view section) {
+  TextList lines;
+  lan.GetSectionStrings(section, lines);
+  return lines;
+}
+TTarnMultiLangLan LoadLan(const std::string& relative) {
+  TTarnMultiLangLan lan;
+  lan.LoadFromString(ReadText(relative));
+  return lan;
 }
 
 TextList Split(std::u16string_view text, std::u16string_view delimiter) {
   TextList parts;
   SplitText(text, delimiter, parts);
   return parts;
-}
-
-// Topics as the engine loads them: TOPIC_0, TOPIC_1, ... up to the first one without a name.
-std::vector<TZovTopic> LoadTopics(const IniFile& db) {
-  std::vector<TZovTopic> topics;
-  for (int n = 0;; ++n) {
-    const auto* lines = db.Section(u"TOPIC_" + IntToText(n));
-    if (!lines) break;
-    TZovTopic topic;
-    topic.SetValueList(*lines);
-    if (topic.Name().empty()) break;
-    topics.push_back(topic);
-  }
-  return topics;
-}
-
-const IniFile& TopicDb() {
-  static const IniFile db = ReadIni("data/topic.db");
-  return db;
-}
-const std::vector<TZovTopic>& Topics() {
-  static const std::vector<TZovTopic> topics = LoadTopics(TopicDb());
-  return topics;
 }
 
 std::string Name(const TZovTopic& t) { return Utf16ToUtf8(t.Name()); }
@@ -133,17 +112,17 @@ const std::set<std::u16string> kSweeps = {u"EmptyRecycleBin", u"ClearRecentDocs"
 }  // namespace
 
 TEST(ShippedTopicDb, IsATopicDatabaseWithoutHiddenTopics) {
-  const IniFile& db = TopicDb();
-  EXPECT_TRUE(SameText(db.Value(u"GLOBAL", u"MAGICWORD"), u"ZOV"));
-  // DATETIME is month/day/year.
-  TextList date = Split(db.Value(u"GLOBAL", u"DATETIME"), u"/");
-  ASSERT_EQ(date.size(), 3u);
-  int month = SafeStrToInt(date[0], 0), day = SafeStrToInt(date[1], 0), year = SafeStrToInt(date[2], 0);
-  EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31 && year >= 2010 && date[2].size() == 4);
+  const ProfileFile& db = TopicDb();
+  EXPECT_TRUE(SameText(db.ReadString(u"GLOBAL", u"MAGICWORD", u""), u"ZOV"));
+  // DATETIME is a month/day/year date, written as the program writes it.
+  std::u16string date = db.ReadString(u"GLOBAL", u"DATETIME", u"");
+  ASSERT_TRUE(ParseTopicDate(date).has_value()) << Utf16ToUtf8(date);
+  EXPECT_EQ(FormatTopicDate(Loaded().engine.TopicDateTime()), date);
 
   // Every TOPIC_ section is reached: a gap or a nameless topic would hide the ones after it.
-  size_t topicSections = std::count_if(db.sections.begin(), db.sections.end(),
-                                       [](const auto& s) { return StartsWithText(s.first, u"TOPIC_"); });
+  std::vector<std::u16string> sections = db.SectionNames();
+  size_t topicSections = std::count_if(sections.begin(), sections.end(),
+                                       [](const std::u16string& s) { return StartsWithText(s, u"TOPIC_"); });
   EXPECT_EQ(Topics().size(), topicSections);
   EXPECT_GE(Topics().size(), 30u);
 
@@ -277,10 +256,10 @@ TEST(ShippedTopicDb, SelectionsFitTheCategories) {
 }
 
 TEST(ShippedConstants, AgreeWithTheTopicDatabase) {
-  IniFile constants = ReadIni("const.dat");
-  ASSERT_NE(constants.Section(u"setting"), nullptr);
-  auto setting = [&](std::u16string_view key) { return constants.Value(u"setting", key); };
-  EXPECT_TRUE(SameText(setting(u"App.MagicWord"), TopicDb().Value(u"GLOBAL", u"MAGICWORD")));
+  const ProfileFile& constants = Constants();
+  ASSERT_TRUE(constants.HasSection(u"setting"));
+  auto setting = [&](std::u16string_view key) { return constants.ReadString(u"setting", key, u""); };
+  EXPECT_TRUE(SameText(setting(u"App.MagicWord"), TopicDb().ReadString(u"GLOBAL", u"MAGICWORD", u"")));
   EXPECT_NE(VersionToInt(setting(u"App.Ver")), 0) << "the version has four parts";
   EXPECT_EQ(setting(u"App.GUID").size(), 38u);
 
@@ -301,11 +280,11 @@ TEST(ShippedConstants, AgreeWithTheTopicDatabase) {
     topicKeys.insert(UpperText(prefix + t.Name()));
   }
   // ... and no selection names a topic that does not exist.
-  for (const TZovTopicLine& line : *constants.Section(u"setting")) {
-    std::u16string key = line.Key;
+  for (const std::u16string& line : constants.KeyNames(u"setting")) {
+    std::u16string key = line;
     if (StartsWithText(key, u"Recommend.")) key = key.substr(10);
     if (StartsWithText(key, u"RegFix.") || StartsWithText(key, u"PrivacySweep.") || StartsWithText(key, u"JunkFiles.")) {
-      EXPECT_EQ(topicKeys.count(UpperText(key)), 1u) << Utf16ToUtf8(line.Key);
+      EXPECT_EQ(topicKeys.count(UpperText(key)), 1u) << Utf16ToUtf8(line);
     }
   }
   // Local pages exist.
@@ -379,56 +358,55 @@ TEST(ShippedUtilities, PagesListToolsWithCommands) {
 
 // The named texts the program asks for that its built-in English table does not hold.
 TEST(ShippedLanguages, EnglishCompletesTheBuiltInTable) {
-  IniFile english = ReadIni("lang/English.lan");
+  TTarnMultiLangLan builtIn;
+  builtIn.LoadFromString(BuiltInLanguageTable());
+  TTarnMultiLangLan english = LoadLan("lang/English.lan");
+  std::u16string value;
   for (std::u16string_view name : {u"MSGBox.NoCureItemSelected", u"MSGBox.ThereIsNoItemsToCure",
                                    u"MsgBox.LoadResourceError", u"SState.ScanFinished", u"MSGBox.RSTRUI",
                                    u"MsgBox.SelectAutoScanItemOrDisabledAutoScan", u"EMAIL.Body"}) {
-    EXPECT_FALSE(english.Value(u"AppRes", name).empty()) << Utf16ToUtf8(name);
+    value.clear();
+    EXPECT_TRUE(english.GetProp(u"AppRes", u"", name, value) && !Trim(value).empty()) << Utf16ToUtf8(name);
   }
-  EXPECT_FALSE(english.Value(u"LibRes", u"lblTimer.Caption").empty());
-  EXPECT_NE(english.Value(u"LibRes", u"lblTimer.Caption").find(u"{1}"), std::u16string::npos);
+  value.clear();
+  ASSERT_TRUE(english.GetProp(u"LibRes", u"", u"lblTimer.Caption", value));
+  EXPECT_NE(value.find(u"{1}"), std::u16string::npos);
+  // Whatever English.lan holds beyond that, the built-in table may lack; nothing it holds is left empty.
+  for (std::u16string_view section : {u"AppRes", u"LibRes"}) {
+    for (const std::u16string& line : LanSection(english, section)) {
+      EXPECT_FALSE(Trim(ValueOfLine(line)).empty()) << Utf16ToUtf8(line);
+    }
+  }
 }
 
-// A second language covers every named text the program shows: the built-in table's and English.lan's.
+// A second language covers every named text of the program: the built-in table's and English.lan's.
 TEST(ShippedLanguages, GermanCoversEveryNamedText) {
-  IniFile english = ReadIni("lang/English.lan");
-  IniFile german = ReadIni("lang/German.lan");
-  EXPECT_FALSE(german.Value(u"Info", u"Language").empty());
-  std::vector<std::pair<std::u16string, std::u16string>> wanted;  // section, name
+  TTarnMultiLangLan builtIn;
+  builtIn.LoadFromString(BuiltInLanguageTable());
+  TTarnMultiLangLan english = LoadLan("lang/English.lan");
+  TTarnMultiLangLan german = LoadLan("lang/German.lan");
+  std::u16string value;
+  ASSERT_TRUE(german.GetProp(u"Info", u"", u"Language", value));
+  EXPECT_FALSE(value.empty());
+
   for (std::u16string_view section : {u"AppRes", u"LibRes"}) {
-    for (const TZovTopicLine& line : *english.Section(section)) wanted.push_back({std::u16string(section), line.Key});
-  }
-  for (int r = 0; r <= frNeedSweep; ++r) wanted.push_back({u"AppRes", u"Reason." + std::u16string(EnumName(TZovReason(r)))});
-  for (std::u16string_view name :
-       {u"AppName", u"EMAIL.Subject", u"MSGBox.CureAfterScan", u"MSGBox.NoRestoreSelected", u"MSGBox.NoScanItemSelected",
-        u"MSGBox.RestoreFailed", u"MSGBox.RestorePointCreated", u"MSGBox.RestoreSuccessed", u"State.Fixed",
-        u"State.NoProblem", u"State.Ready", u"State.Result", u"State.Scaned", u"State.ScanFinished", u"State.Scanning",
-        u"Summary.AllCount", u"Summary.FileCount", u"Summary.FileSizeCount", u"Summary.MatchedAllCount",
-        u"Summary.MatchedFileCount", u"Summary.MatchedFileSizeCount", u"Summary.MatchedRegItemCount",
-        u"Summary.RegistryItemCount", u"Tips.JunkFilesClean", u"Tips.PrivacySweep", u"Tips.RegistryFix",
-        u"Tips.SystemOptimization", u"Title.JunkFilesClean", u"Title.PrivacySweep", u"Title.RegistryFix",
-        u"Title.SystemOptimization"}) {
-    wanted.push_back({u"AppRes", std::u16string(name)});
-  }
-  for (std::u16string_view name :
-       {u"btnOk.Caption", u"btnCancel.Caption", u"cbAutoCheckUpdate.Caption", u"lblSupport.Caption",
-        u"TfrmTarnAboutForm.Caption", u"TfrmTarnAboutForm.CopyRightLine1", u"TfrmTarnAboutForm.CopyRightLine2",
-        u"TfrmTarnAboutForm.CopyRightLine3", u"TfrmTarnUpdateForm.Caption", u"Update.Connecting",
-        u"Update.LastVersionAlready", u"Update.NetError"}) {
-    wanted.push_back({u"LibRes", std::u16string(name)});
-  }
-  for (const auto& [section, name] : wanted) {
-    EXPECT_FALSE(german.Value(section, name).empty()) << Utf16ToUtf8(section) << " " << Utf16ToUtf8(name);
-  }
-  // The placeholders survive the translation.
-  for (std::u16string_view section : {u"AppRes", u"LibRes"}) {
-    for (const TZovTopicLine& line : *german.Section(section)) {
-      for (std::u16string_view token : {u"{1}", u"{2}"}) {
-        std::u16string englishText = english.Value(section, line.Key);
-        if (!englishText.empty()) {
-          EXPECT_EQ(englishText.find(token) == std::u16string::npos, line.Value.find(token) == std::u16string::npos)
-              << Utf16ToUtf8(line.Key);
-        }
+    TextList wanted = LanSection(builtIn, section);
+    EXPECT_GE(wanted.size(), section == u"AppRes" ? 50u : 10u) << "the built-in table lists its texts";
+    for (const std::u16string& line : LanSection(english, section)) wanted.push_back(line);
+    TextList translated = LanSection(german, section);
+    for (const std::u16string& line : wanted) {
+      const std::u16string name = NameOfLine(line);
+      SCOPED_TRACE(Utf16ToUtf8(std::u16string(section) + u" " + name));
+      const int at = IndexOfName(translated, name);
+      ASSERT_GE(at, 0) << "missing in German.lan";
+      const std::u16string text = ValueOfLine(translated[size_t(at)]);
+      EXPECT_FALSE(Trim(text).empty());
+      // The placeholders survive the translation.
+      for (std::u16string_view token : {u"{1}", u"{2}", u"{AppName}"}) {
+        if (name == u"AppName") continue;
+        EXPECT_EQ(FindText(ValueOfLine(line), token) == std::u16string::npos,
+                  FindText(text, token) == std::u16string::npos)
+            << Utf16ToUtf8(token);
       }
     }
   }
