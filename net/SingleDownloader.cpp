@@ -2,12 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/MessagePump.h"
+#include "sys/Files.h"
+#include "sys/PathUtils.h"
 #include "sys/Text.h"
 
 namespace fs = std::filesystem;
@@ -17,23 +18,6 @@ namespace {
 std::atomic<int> g_liveWorkers{0};
 
 fs::path PathOf(const std::u16string& text) { return fs::path(text); }
-
-// A file name in the temporary folder that nothing uses yet: "sg", a random hexadecimal number, ".tmp".
-fs::path NewTempFileName() {
-  static std::mt19937 random{std::random_device{}()};
-  static std::mutex randomLock;
-  fs::path folder = fs::temp_directory_path();
-  for (;;) {
-    uint32_t number;
-    {
-      std::lock_guard<std::mutex> lock(randomLock);
-      number = random() % 0xFFFFF;
-    }
-    fs::path candidate = folder / ("sg" + Utf16ToUtf8(HexText(number, 1)) + ".tmp");
-    std::error_code ec;
-    if (!fs::exists(candidate, ec) && !ec) return candidate;
-  }
-}
 
 // Content-Length as a number; anything that is not a plain decimal count reads as 0.
 int64_t ParseLength(std::u16string_view text) {
@@ -207,7 +191,9 @@ bool TSingleDownloaderThread::ReadBody(HttpSession& session) {
   std::ofstream out;
   std::string bytes;
   if (toFile_) {
-    tempFile = NewTempFileName();
+    std::u16string tempName = UniqueFileName(TempFolder(), u"sg", u"tmp");
+    if (tempName.empty()) return false;
+    tempFile = PathOf(tempName);
     out.open(tempFile, std::ios::binary | std::ios::trunc);
     if (!out) return false;
   }
