@@ -10,8 +10,12 @@ TarnDebugSink DebugLogFileSink(std::u16string path) {
   auto lock = std::make_shared<std::mutex>();
   return [path = std::filesystem::path(path), lock](std::u16string_view tag, std::u16string_view message) {
     std::u16string line;
-    if (!tag.empty()) line = u"[" + std::u16string(tag) + u"] ";
-    line += message;
+    if (!tag.empty()) {
+      line.push_back(u'[');
+      line.append(tag);
+      line.append(u"] ");
+    }
+    line.append(message);
     std::lock_guard<std::mutex> guard(*lock);
     // Opened per line so that other instances' lines land between ours, not over them.
     std::ofstream out(path, std::ios::binary | std::ios::app);

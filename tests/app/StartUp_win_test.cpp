@@ -37,9 +37,13 @@ bool WaitFor(const std::function<bool()>& done, int seconds = 60) {
   return true;
 }
 
+// A started process; one still running when the test lets go of it is ended.
 struct Process {
   UniqueKernelHandle handle;
   DWORD id = 0;
+  Process() = default;
+  Process(Process&&) = default;
+  ~Process() { Kill(); }
   // Exit code, or -1 when it did not end within the bound.
   int Wait(int seconds = 60) {
     if (!handle) return -1;
@@ -56,38 +60,25 @@ struct Process {
   }
 };
 
-// Starts a program of the test's bin folder; `extraEnvironment` lines (NAME=value) replace those names.
-Process Start(const std::wstring& program, const std::u16string& parameters,
-              const std::vector<std::wstring>& extraEnvironment = {}) {
-  std::wstring path = (TestProgramDir() / program).wstring();
+Process StartPath(const fs::path& program, const std::u16string& parameters) {
+  std::wstring path = program.wstring();
   std::wstring commandLine = L"\"" + path + L"\" " + WStr(parameters);
-  std::wstring environment;
-  if (!extraEnvironment.empty()) {
-    for (const auto& line : extraEnvironment) environment += line + L'\0';
-    wchar_t* block = GetEnvironmentStringsW();
-    for (const wchar_t* p = block; *p; p += wcslen(p) + 1) {
-      std::wstring line = p;
-      bool replaced = false;
-      for (const auto& extra : extraEnvironment) {
-        std::wstring name = extra.substr(0, extra.find(L'=') + 1);
-        if (_wcsnicmp(line.c_str(), name.c_str(), name.size()) == 0) replaced = true;
-      }
-      if (!replaced) environment += line + L'\0';
-    }
-    FreeEnvironmentStringsW(block);
-    environment += L'\0';
-  }
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   Process process;
-  if (CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                     environment.empty() ? nullptr : environment.data(), nullptr, &si, &pi)) {
+  if (CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                     &pi)) {
     CloseHandle(pi.hThread);
     process.handle.reset(pi.hProcess);
     process.id = pi.dwProcessId;
   }
   return process;
+}
+
+// Starts a program of the test's bin folder.
+Process Start(const std::wstring& program, const std::u16string& parameters) {
+  return StartPath(TestProgramDir() / program, parameters);
 }
 
 // The process that owns a window, for waiting on it.
@@ -100,13 +91,15 @@ Process ProcessOfWindow(HWND window) {
 }
 
 // Top-level windows need an X server under Wine; start the shared Xvfb (a Linux program) if none runs.
+// (Wine does not show the server's socket; its lock file is an ordinary file.)
 bool EnsureDisplay() {
   wchar_t display[64] = L":77";
   GetEnvironmentVariableW(L"DISPLAY", display, 64);
-  std::wstring socket = L"Z:\\tmp\\.X11-unix\\X" + std::wstring(display + 1);
-  if (GetFileAttributesW(socket.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  std::wstring lock = L"Z:\\tmp\\.X" + std::wstring(display + 1) + L"-lock";
+  if (GetFileAttributesW(lock.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  std::string marker = "/tmp/quellon-xvfb-" + Utf16ToUtf8(UniqueToken());
   std::wstring script = fs::path(std::string(QUELLON_SOURCE_DIR) + "/tools/xvfb.sh").wstring();
-  std::wstring commandLine = L"bash \"" + script + L"\"";
+  std::wstring commandLine = L"bash -c \"'" + script + L"'; touch " + fs::path(marker).wstring() + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
@@ -115,7 +108,11 @@ bool EnsureDisplay() {
   }
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  return WaitFor([&] { return GetFileAttributesW(socket.c_str()) != INVALID_FILE_ATTRIBUTES; }, 30);
+  fs::path winMarker = fs::path("Z:" + marker).make_preferred();
+  bool ready = WaitFor([&] { return fs::exists(winMarker); }, 30);
+  std::error_code ec;
+  fs::remove(winMarker, ec);
+  return ready;
 }
 
 class StartUpWin : public testing::Test {
@@ -139,6 +136,11 @@ class StartUpWin : public testing::Test {
   void TearDown() override {
     // Leave nothing running, whatever failed.
     if (HWND window = FindRunningInstance(kMainClass, appId_)) ProcessOfWindow(window).Kill();
+  }
+
+  static std::u16string PeerParameters(const fs::path& record, int appId, const wchar_t* mode) {
+    TextList args{U16(record.wstring()), IntToText(appId), guid_, U16(mode)};
+    return JoinArguments(args);
   }
 
   static bool LogHas(const std::u16string& line) {
@@ -204,8 +206,7 @@ TEST_F(StartUpWin, SecondStartTalksToTheRunningInstance) {
     ScratchDir dir;
     fs::path record = dir.Path() / "record.txt";
     int peerId = c.sameProgram ? appId_ : appId_ + 1;
-    Process peer = Start(L"instance_peer.exe", u"\"" + U16(record.wstring()) + u"\" " + IntToText(peerId) + u" " +
-                                                   guid_ + u" " + U16(c.mode));
+    Process peer = Start(L"instance_peer.exe", PeerParameters(record, peerId, c.mode));
     ASSERT_TRUE(WaitFor([&] { return ReadWhole(record).find("ready") != std::string::npos; }));
     Process second = Start(L"quellon.exe", c.parameters);
     EXPECT_EQ(second.Wait(), 0);
@@ -222,8 +223,7 @@ TEST_F(StartUpWin, SecondStartTalksToTheRunningInstance) {
 TEST_F(StartUpWin, HungInstanceDoesNotHangASecondStart) {
   ScratchDir dir;
   fs::path record = dir.Path() / "record.txt";
-  Process peer = Start(L"instance_peer.exe", u"\"" + U16(record.wstring()) + u"\" " + IntToText(appId_) + u" " +
-                                                 guid_ + u" hang");
+  Process peer = Start(L"instance_peer.exe", PeerParameters(record, appId_, L"hang"));
   ASSERT_TRUE(WaitFor([&] { return ReadWhole(record).find("ready") != std::string::npos; }));
   Process second = Start(L"quellon.exe", u"runas x.txt");
   EXPECT_EQ(second.Wait(), 0);  // the protocol's sends give up instead of waiting for ever
@@ -239,16 +239,29 @@ TEST_F(StartUpWin, SwitchesThatOnlyExit) {
   }
 }
 
-// Without the System Restore library the program shows why and ends with 1, before any main window.
+// Without the System Restore library the program shows why and ends with 1, before any main window. A
+// copy of the program under its own name gets Wine's per-program override that disables the library.
 TEST_F(StartUpWin, DoesNotStartWithoutTheSystemRestoreLibrary) {
-  Process p = Start(L"quellon.exe", u"",
-                    {L"WINEDLLOVERRIDES=srclient=;winemenubuilder.exe=d;mscoree=;mshtml="});
+  ScratchDir dir;
+  const std::wstring exeName = L"quellon_nosr_" + WStr(UniqueToken()) + L".exe";
+  fs::path exe = dir.Path() / exeName;
+  fs::copy_file(TestProgramDir() / L"quellon.exe", exe);
+  const std::wstring overrideKey = L"Software\\Wine\\AppDefaults\\" + exeName;
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, (overrideKey + L"\\DllOverrides").c_str(), L"srclient", REG_SZ, L"",
+                            sizeof(wchar_t)),
+            ERROR_SUCCESS);
+  struct RemoveOverride {
+    std::wstring key;
+    ~RemoveOverride() { RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str()); }
+  } removeOverride{overrideKey};
+
+  Process p = StartPath(exe, u"");
   ASSERT_TRUE(p.handle);
   struct Search {
     DWORD pid;
     HWND dialog = nullptr;
   } search{p.id};
-  ASSERT_TRUE(WaitFor([&] {
+  bool shown = WaitFor([&] {
     EnumWindows(
         [](HWND window, LPARAM context) -> BOOL {
           auto* s = reinterpret_cast<Search*>(context);
@@ -260,8 +273,10 @@ TEST_F(StartUpWin, DoesNotStartWithoutTheSystemRestoreLibrary) {
           return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
-    return search.dialog != nullptr;
-  }));
+    return search.dialog != nullptr || WaitForSingleObject(p.handle.get(), 0) == WAIT_OBJECT_0;
+  });
+  ASSERT_TRUE(shown);
+  ASSERT_NE(search.dialog, nullptr) << "ended without the notice";
   wchar_t text[256] = {};
   GetDlgItemTextW(search.dialog, 0xFFFF, text, 256);
   EXPECT_EQ(U16(text), u"System Restore Interface Not Present.");
