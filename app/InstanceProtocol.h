@@ -50,6 +50,10 @@ class TInstanceReceiver {
     std::function<bool()> RestoreFromTray;                 // "Tarn BringtoFront"; false when unassigned
     std::function<void(const std::u16string&)> OnCmdFile;  // unassigned: "Tarn CmdParam" goes on
     std::function<void()> InitPost;                        // post-initialisation
+    // Where the busy state and the end-session time live when an engine keeps them; without these
+    // the receiver keeps its own (Initialising, FinishInitialising, SessionEnding).
+    std::function<bool()> IsBusy;
+    std::function<void(uint64_t tickMs)> OnQueryEndSession;
   };
 
   TInstanceReceiver(HWND window, Handlers handlers);

@@ -110,6 +110,7 @@ bool TInstanceReceiver::Handle(UINT msg, WPARAM, LPARAM lp, LRESULT& result) {
   if (msg == WM_QUERYENDSESSION) {
     queriedEndSession_ = true;
     endSessionTick_ = GetTickCount();
+    if (handlers_.OnQueryEndSession) handlers_.OnQueryEndSession(GetTickCount64());
     return false;
   }
   if (msg == messages.GetAppID) {
@@ -121,7 +122,8 @@ bool TInstanceReceiver::Handle(UINT msg, WPARAM, LPARAM lp, LRESULT& result) {
       PostQuitMessage(0);
     }
   } else if (msg == messages.IfBusy) {
-    result = initialising_ ? 1 : 0;
+    bool busy = handlers_.IsBusy ? handlers_.IsBusy() : initialising_;
+    result = busy ? 1 : 0;
   } else if (msg == messages.BringtoFront) {
     result = handlers_.RestoreFromTray && handlers_.RestoreFromTray() ? 1 : 0;
   } else if (msg == messages.CmdParam) {
