@@ -16,9 +16,12 @@
 #include "app/TarnMultiLangLan.h"
 #include "engine/ProfileFile.h"
 #include "engine/ZovEngine.h"
+#include "engine/ZovRule.h"
+#include "platform/MemoryRegistry.h"
 #include "engine/ZovTopic.h"
 #include "support/TestSupport.h"
 #include "sys/TextUtils.h"
+#include "tests/engine/RuleWorld.h"
 
 namespace {
 
@@ -253,6 +256,49 @@ TEST(ShippedTopicDb, SelectionsFitTheCategories) {
   // The basic profiles already enable something in both groups.
   EXPECT_GT(computerLevels.count(2), 0u);
   EXPECT_GT(networkLevels.count(12), 0u);
+}
+
+// Each wanted value is written in the form the rule compares with: a computer without the value is offered
+// the change, and once the value holds what the item says the topic reports nothing.
+TEST(ShippedTopicDb, WantedValuesMatchOnceApplied) {
+  int items = 0;
+  for (const TZovTopic& t : Topics()) {
+    if (ParseRuleStyle(Split(t.Rule(), u",")[0]) != rsRegistryBoostOrFix) continue;
+    SCOPED_TRACE(Name(t));
+    const std::u16string place = Split(t.Location(0), u",")[1];
+    const size_t slash = place.find(u'\\');
+    const std::u16string root = place.substr(0, slash), path = place.substr(slash + 1);
+    for (const std::u16string& item : t.RegItem()) {
+      SCOPED_TRACE(Utf16ToUtf8(item));
+      const size_t eq = item.find(u'=');
+      const std::u16string name = item.substr(1, eq - 2), data = item.substr(eq + 1);
+      MemoryRegistry reg;
+      RuleWorld world(reg);
+      auto matches = [&] {
+        TZovRuleProcessor p(t.Rule(), t.RuleCaption(), lsRegistryItem, root, path, name, item, t.RegItem(),
+                            tsUncured, t.ExceptOptions(), world.Context());
+        TZovResultItem result;
+        return p.DoSearch(result);
+      };
+      EXPECT_TRUE(matches()) << "a computer without the key is offered the change";
+      auto key = reg.OpenOrCreate(RootKeyFromName(root), path);
+      ASSERT_TRUE(key);
+      if (StartsWithText(data, u"dword:")) {
+        const uint32_t n = uint32_t(std::stoul(Utf16ToUtf8(data.substr(6)), nullptr, 16));
+        ASSERT_TRUE(key->WriteRaw(name, RegRawValue{kRegDword, {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)}}));
+        EXPECT_FALSE(matches()) << "the wanted number is in place";
+        ASSERT_TRUE(key->WriteRaw(name, RegRawValue{kRegDword, {uint8_t(n + 1), 0, 0, 0}}));
+      } else {
+        ASSERT_TRUE(data.size() >= 2 && data.front() == u'"' && data.back() == u'"');
+        ASSERT_TRUE(key->WriteString(name, data.substr(1, data.size() - 2)));
+        EXPECT_FALSE(matches()) << "the wanted text is in place";
+        ASSERT_TRUE(key->WriteString(name, u"other"));
+      }
+      EXPECT_TRUE(matches()) << "another value is offered the change";
+      ++items;
+    }
+  }
+  EXPECT_GE(items, 8);
 }
 
 TEST(ShippedConstants, AgreeWithTheTopicDatabase) {
