@@ -21,7 +21,7 @@ void TextToRect(std::u16string_view text, TRect& rect) {
 }
 
 TRect FitRect(TSize image, const TRect& frame) {
-  int64_t frameW = frame.Width(), frameH = frame.Height();
+  int64_t frameW = int64_t(frame.Right) - frame.Left, frameH = int64_t(frame.Bottom) - frame.Top;
   int64_t w, h;
   if (frameW == 0 || frameH == 0) {
     w = frameW;

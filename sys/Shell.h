@@ -37,5 +37,6 @@ inline constexpr char16_t kNoEmailProgramText[] =
     u"completed. Please install an email program or complete the email account creation first and try again.";
 
 // Opens the mail program's compose window through Simple MAPI. When no mail program can be reached a
-// message box with the caption "Email" says so. Returns MAPISendMail's result (non-zero on failure).
+// message box with the caption "Email" says so. Returns MAPISendMail's result, or the failed logon's
+// (non-zero on failure).
 int SendMailByMapi(TWindowHandle parent, const TextList& lines);

@@ -95,10 +95,10 @@ const TSimpleMapi& SystemSimpleMapi() {
 int SendMailWith(const TSimpleMapi& mapi, HWND parent, const TextList& lines,
                  const std::function<void(HWND parent)>& showNoMailProgram) {
   LHANDLE session = 0;
-  if (mapi.Logon(ULONG_PTR(parent), nullptr, nullptr, MAPI_LOGON_UI | MAPI_NEW_SESSION, 0, &session) !=
-      SUCCESS_SUCCESS) {
+  ULONG logon = mapi.Logon(ULONG_PTR(parent), nullptr, nullptr, MAPI_LOGON_UI | MAPI_NEW_SESSION, 0, &session);
+  if (logon != SUCCESS_SUCCESS) {
     showNoMailProgram(parent);
-    return 1;
+    return int(logon);
   }
   TMailFields fields = MailFieldsFromLines(lines);
   // Every text handed to MAPI lives here until the call is over.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-enum TWindowsType {
+enum TWindowsType : int {
   winUnknown,
   win31,
   win95,
@@ -22,7 +22,7 @@ enum TWindowsType {
   winLonghorn,
 };
 
-enum TWindowsProductType { wptWorkstation, wptServer };
+enum TWindowsProductType : int { wptWorkstation, wptServer };
 
 struct TWindowsProductKind {
   std::u16string AsString;  // edition

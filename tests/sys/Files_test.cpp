@@ -114,3 +114,33 @@ TEST(Files, HasFileAccess) {
 }
 
 }  // namespace
+
+#ifdef _WIN32
+namespace {
+// A file whose access list grants everyone reading only: writing must be refused by the check.
+TEST(Files, HasFileAccessFollowsTheAccessList) {
+  ScratchDir dir;
+  std::u16string file = dir.Text() + u"readonly-acl.txt";
+  CreatePlaceholderFile(file);
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everyone = nullptr;
+  ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+  alignas(8) uint8_t aclBuffer[256];
+  PACL acl = reinterpret_cast<PACL>(aclBuffer);
+  ASSERT_TRUE(InitializeAcl(acl, sizeof aclBuffer, ACL_REVISION));
+  ASSERT_TRUE(AddAccessAllowedAce(acl, ACL_REVISION, FILE_GENERIC_READ, everyone));
+  SECURITY_DESCRIPTOR sd;
+  ASSERT_TRUE(InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION));
+  ASSERT_TRUE(SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE));
+  ASSERT_TRUE(SetFileSecurityW(WStr(file).c_str(), DACL_SECURITY_INFORMATION, &sd));
+  FreeSid(everyone);
+  EXPECT_TRUE(HasFileAccess(kGenericRead, file));
+  EXPECT_FALSE(HasFileAccess(kGenericWrite, file));
+  EXPECT_FALSE(HasFileAccess(kGenericAll, file));
+  // A null access list grants everything again, so the scratch folder can be removed.
+  ASSERT_TRUE(SetSecurityDescriptorDacl(&sd, TRUE, nullptr, FALSE));
+  EXPECT_TRUE(SetFileSecurityW(WStr(file).c_str(), DACL_SECURITY_INFORMATION, &sd));
+  EXPECT_TRUE(HasFileAccess(kGenericWrite, file));
+}
+}  // namespace
+#endif

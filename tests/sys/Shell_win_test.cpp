@@ -166,7 +166,7 @@ TEST(Shell, SendMailWithoutAMailProgramShowsTheNoticeOnly) {
   FakeMapi::logonResult = 1;
   std::vector<HWND> parents;
   HWND parent = HWND(uintptr_t(0x1234));
-  EXPECT_NE(SendMailWith(FakeMapi::Table(), parent, {u"subject=x"}, [&](HWND p) { parents.push_back(p); }), 0);
+  EXPECT_EQ(SendMailWith(FakeMapi::Table(), parent, {u"subject=x"}, [&](HWND p) { parents.push_back(p); }), 1);
   EXPECT_EQ(parents, std::vector<HWND>{parent});
   EXPECT_EQ(FakeMapi::sendCalls, 0);
   EXPECT_EQ(FakeMapi::logoffCalls, 0);
