@@ -134,3 +134,7 @@ bool GlobalSettingsExists();
 void FreeGlobalSettings();
 // Installs a store built elsewhere (tests); returns the one it replaces.
 std::unique_ptr<TTarnSettings> SetGlobalSettings(std::unique_ptr<TTarnSettings> settings);
+
+// The store as the programs open it: quellon.exe and quellon-cli.exe call this and get the same
+// constant files beside the program and the same user data folder.
+inline TTarnSettings& OpenGlobalSettingsForProgram() { return GlobalSettings(); }
