@@ -1,17 +1,34 @@
 #pragma once
 // The scan engine component: owns the ordered topic list (loading, saving, enabling, category and caption
 // lists, sorting, cured status) and runs scans on a TZovScanThread.
+#include <atomic>
 #include <cstdint>
+#include <optional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/ZovRule.h"
 #include "engine/ZovTopic.h"
 #include "engine/ZovTypes.h"
 #include "sys/Files.h"
 #include "sys/TextUtils.h"
+
+class Clock;
+class TZovCure;
+class TZovScanThread;
+class UiDispatcher;
+
+// What scans work with. The defaults are the real machine; tests put in an in-memory registry, scratch
+// folders, a manual clock and a queue dispatcher. Everything referenced must outlive every scan.
+struct TZovScanServices {
+  UiDispatcher* Ui = nullptr;            // required for scanning: events reach the user-interface thread
+  Clock* Timing = nullptr;               // pacing and times; SystemClock() when null
+  std::optional<TRuleContext> Rules;     // registry, disk, environment, shortcuts; DefaultRuleContext()
+  std::u16string ExeFileName;            // the sweep program lies beside it; ExeFileName() when empty
+};
 
 // A topic database that cannot be used: a DATETIME that is not a month/day/year date, or a file that
 // cannot be written. The message names the problem and the file.
@@ -36,7 +53,10 @@ TDateTime TodayDate();
 
 class TZovEngine {
  public:
+  // An engine for the topic list only (scans need a dispatcher).
   TZovEngine();
+  explicit TZovEngine(TZovScanServices aServices);
+  // Aborts a running scan; a scan thread still running then reports to nobody.
   ~TZovEngine();
   TZovEngine(const TZovEngine&) = delete;
   TZovEngine& operator=(const TZovEngine&) = delete;
@@ -85,7 +105,61 @@ class TZovEngine {
   // Raised in the caller's thread after LoadTopics read at least one topic.
   TZovNotifyEvent OnTopicLoaded;
 
+  // ---- Scanning (all on the user-interface thread)
+  // Aborts any running scan, raises OnStarted and starts a scan thread over a copy of the topics.
+  void StartScan();
+  // Returns at once; OnAbort follows when the thread reaches its next checkpoint.
+  void Abort();
+  void Pause();
+  void Resume();
+  // A scan thread exists that has neither finished nor been asked to stop.
+  bool IsScanning() const;
+  // From StartScan until the thread of the latest scan has ended.
+  bool IsRunning() const { return FIsRunning; }
+  // Counters of the last finished or aborted scan.
+  const TZovSummary& Summary() const { return FSummary; }
+  // Whole seconds of the last finished or aborted scan.
+  int64_t ProcessedTime() const { return FProcessedTime; }
+
+  // Progress is sampled, not pushed: while ProgressTimerEnabled, the host calls ProgressTimerTick every
+  // kProgressIntervalMs on the user-interface thread (a window timer, or the console's wait loop), and
+  // the tick raises OnTopicProcessing with the place being checked.
+  static constexpr uint32_t kProgressIntervalMs = 150;
+  bool ProgressTimerEnabled() const { return FItemScanTimerEnabled; }
+  void ProgressTimerTick();
+
+  // The cure engine that receives every matched item; the engine becomes its OnTopicCured handler.
+  void SetZovCure(TZovCure* aCure);
+  TZovCure* ZovCure() const { return FZovCure; }
+
+  TZovNotifyEvent OnStarted;
+  TZovNotifyEvent OnFinished;
+  TZovNotifyEvent OnAbort;
+  TOnTopicProcessing OnTopicProcessing;
+  TOnTopicMatched OnTopicMatched;
+  TOnTopicFinished OnTopicFinished;
+  TOnCategoryEvent OnCategoryStarted;
+  TOnCategoryEvent OnCategoryFinished;
+
  private:
+  void ThreadMatched(TZovScanThread& aThread);
+  void ThreadFinished(TZovScanThread& aThread);
+  void ThreadTerminated(TZovScanThread& aThread);
+  void ThreadEnded(uint64_t aRunId);
+  Clock& Timing() const;
+
+  TZovScanServices FServices;
+  // False once the engine is gone; handlers of threads still running then do nothing.
+  std::shared_ptr<std::atomic<bool>> FAlive;
+  std::shared_ptr<TZovScanThread> FZovScanThread;
+  uint64_t FRunId = 0;
+  bool FItemScanTimerEnabled = false;
+  bool FIsRunning = false;
+  uint64_t FStartTime = 0;
+  int64_t FProcessedTime = 0;
+  TZovSummary FSummary;
+  TZovCure* FZovCure = nullptr;
+
   std::vector<std::unique_ptr<TZovTopic>> FTopicList;
   TDateTime FTopicDateTime = 0;
   int64_t FMaxProcessingCount = 0;

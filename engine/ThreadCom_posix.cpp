@@ -1,0 +1,4 @@
+#include "engine/ThreadCom.h"
+
+ThreadComScope::ThreadComScope() = default;
+ThreadComScope::~ThreadComScope() = default;
