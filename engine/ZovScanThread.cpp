@@ -6,6 +6,7 @@
 #include "engine/ThreadCom.h"
 #include "platform/Clock.h"
 #include "platform/UiDispatcher.h"
+#include "sys/Files.h"
 #include "sys/PathUtils.h"
 #include "sys/RegStrings.h"
 #include "sys/Text.h"

@@ -81,7 +81,8 @@ TEST(ProfileFile, CutsValuesAtTheBufferLikeTheProfileFunctions) {
                       {2046, true, 2046},  {2047, true, 2046},  {2048, true, 2047},  {3000, true, 2047}};
   for (const auto& row : rows) {
     SCOPED_TRACE(std::to_string(row.length) + (row.quoted ? " quoted" : ""));
-    std::u16string v = row.quoted ? u"\"" + body(row.length) + u"\"" : body(row.length);
+    std::u16string v = body(row.length);
+    if (row.quoted) v.insert(v.begin(), u'"'), v.push_back(u'"');
     ProfileFile f = ProfileFile::FromText(u"[S]\r\nk=" + v);
     EXPECT_EQ(f.Read(u"S", u"k")->size(), row.expected);
   }

@@ -86,7 +86,8 @@ TEST_F(ZovScan, EmptyListAndSingleTopicEdgeCases) {
   };
   const Row rows[] = {
       {u"tcDSystemOptimization", {"started", "category+4", "match 0 One", "topic One", "category-4", "finished"}},
-      {u"tcUnknow", {"started", "match 0 One", "topic One", "finished"}},
+      // No start for "no category" before or in the loop, but the closing finish still names it.
+      {u"tcUnknow", {"started", "match 0 One", "topic One", "category-0", "finished"}},
       {u"misspelt", {"started", "category+255", "match 0 One", "topic One", "category-255", "finished"}},
   };
   for (const auto& row : rows) {
