@@ -103,7 +103,7 @@ TEST_F(ZovScan, EmptyListAndSingleTopicEdgeCases) {
 
 TEST_F(ZovScan, MatchesAreNumberedFromZeroInEveryScanAndCounted) {
   std::vector<std::pair<std::u16string, std::u16string>> values;
-  for (int i = 0; i < 30; ++i) values.emplace_back(u"v" + IntToText(100 + i), u"data");
+  for (int i = 0; i < 30; ++i) values.emplace_back(std::u16string(u"v") + IntToText(100 + i), u"data");
   Key(u"Many", values);
   TZovEngine engine(world.Services());
   EventLog log;
@@ -117,7 +117,7 @@ TEST_F(ZovScan, MatchesAreNumberedFromZeroInEveryScanAndCounted) {
     for (int i = 0; i < 30; ++i) {
       const TZovScanedItem& m = log.matches[i];
       EXPECT_EQ(m.SID, i);
-      EXPECT_EQ(m.ScanedSection, u"v" + IntToText(100 + i));
+      EXPECT_EQ(m.ScanedSection, std::u16string(u"v") + IntToText(100 + i));
       EXPECT_EQ(m.ScanedRoot, u"HKEY_CURRENT_USER");
       EXPECT_EQ(m.ScanedPath, u"Software\\Test\\Many");
       EXPECT_EQ(m.ScanedName, u"data");
@@ -477,7 +477,7 @@ TEST_F(ZovScan, AbortInTheMinimumWaitIsNoticedAtTheNextCheckpoint) {
       log.lines.push_back("topic " + Utf16ToUtf8(t.Name()));
       engine.Abort();
     };
-    for (int i = 0; i < topics; ++i) AddTopic(engine, History(u"T" + IntToText(i), u"tcARegFix", u"K"));
+    for (int i = 0; i < topics; ++i) AddTopic(engine, History(std::u16string(u"T") + IntToText(i), u"tcARegFix", u"K"));
     uint64_t slept = world.Time().TotalSleptMs();
     world.RunScan(engine);
     // The wait after the topic runs in full; with no topic after it the scan even finishes.
