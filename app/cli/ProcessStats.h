@@ -1,0 +1,3 @@
+#pragma once
+// "PeakWorkingSetKiB=<n>" on stderr, for the benchmark script.
+void PrintProcessStats();
