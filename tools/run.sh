@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the Windows programs and runs the command-line tool under Wine.
+# Installs what is missing, builds the Windows programs and runs the command-line tool under Wine: by
+# default a real scan of the project's Wine prefix with the shipped topic database, the selection the
+# main window would use. Any arguments are passed to quellon-cli instead (for example: tools/run.sh topics).
 set -eu
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -10,4 +12,4 @@ cli="$root/build/windows/bin/quellon-cli.exe"
 if [ $# -gt 0 ]; then
   exec "$root/tools/wine-run.sh" "$cli" "$@"
 fi
-exec "$root/tools/wine-run.sh" "$cli" info
+exec "$root/tools/wine-run.sh" "$cli" scan --no-pacing
