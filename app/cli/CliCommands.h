@@ -33,3 +33,10 @@ int RejectRest(std::u16string_view command, const CliArgs& args);
 
 // One function per command, each in its own Cmd*.cpp.
 int CmdInfo(CliArgs& args);
+int CmdTopics(CliArgs& args);
+int CmdLint(CliArgs& args);
+int CmdScan(CliArgs& args);
+int CmdCure(CliArgs& args);
+int CmdBackups(CliArgs& args);
+int CmdRestore(CliArgs& args);
+int CmdSettings(CliArgs& args);

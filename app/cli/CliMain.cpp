@@ -11,6 +11,15 @@ namespace {
 // Add a command here and implement it in its own Cmd*.cpp.
 constexpr CliCommand kCommands[] = {
     {u"info", u"[--json]", u"the Windows version and the system folders the program works with", &CmdInfo},
+    {u"topics", u"[--db FILE] [--json]", u"the topics of a topic database in scan order", &CmdTopics},
+    {u"lint", u"[--db FILE]", u"problems of a topic database, one line each (exit 1 when any)", &CmdLint},
+    {u"scan", u"[--db FILE] [--category registry,privacy,junk,optimization] [--json] [--summary-only] [--no-pacing]",
+     u"scan and list the problems found", &CmdScan},
+    {u"cure", u"--yes [--db FILE] [--category LIST] [--check all|SID,SID,...] [--json] [--no-pacing]",
+     u"scan, then cure the checked items with a backup", &CmdCure},
+    {u"backups", u"[--json]", u"the backups, newest first", &CmdBackups},
+    {u"restore", u"FILE|--latest", u"import a backup and report whether it was applied", &CmdRestore},
+    {u"settings", u"get KEY | set KEY VALUE", u"read a setting through every layer, or write it", &CmdSettings},
 };
 
 const CliCommand* FindCommand(std::u16string_view name) {

@@ -1,6 +1,5 @@
 // quellon-cli backups / restore: the restore center's list and restore, without its window.
 #include "app/TarnSettings.h"
-#include "app/cli/CliArgs.h"
 #include "app/cli/CliCommands.h"
 #include "app/cli/CliOutput.h"
 #include "app/cli/CliPlaces.h"
@@ -22,47 +21,46 @@ TRestoreCenter OpenRestoreCenter() {
 
 }  // namespace
 
-int CmdBackups(const CliWords& words) {
-  CliArgs args(words, {}, {u"json"});
-  if (!args.Ok() || !args.Positional().empty()) return UsageError(args.Ok() ? u"backups takes no words" : args.Error());
+int CmdBackups(CliArgs& args) {
+  bool json = TakeFlag(args, u"--json");
+  if (int rc = RejectRest(u"backups", args)) return rc;
   TRestoreCenter center = OpenRestoreCenter();
   center.Load();
-  if (args.Flag(u"json")) {
-    JsonWriter json(true);
-    json.BeginObject().Field(u"BackupFolder", BackupFolder()).Key(u"backups").BeginArray();
+  if (json) {
+    JsonWriter writer(true);
+    writer.BeginObject().Field(u"BackupFolder", BackupFolder()).Key(u"backups").BeginArray();
     for (const auto& row : center.Rows())
-      json.BeginObject()
+      writer.BeginObject()
           .Field(u"DateTime", row.DateTime)
           .Field(u"Changes", int64_t(row.Changes))
           .Field(u"BackupFile", row.BackupFile)
           .EndObject();
-    json.EndArray().EndObject();
-    OutUtf8(json.Text());
+    writer.EndArray().EndObject();
+    WriteOutUtf8(writer.Text());
     return kExitOk;
   }
-  if (center.Rows().empty()) Out(u"no backups in " + BackupFolder() + u"\n");
+  if (center.Rows().empty()) WriteOut(u"no backups in " + BackupFolder() + u"\n");
   for (const auto& row : center.Rows())
-    Out(row.DateTime + u"  " + IntToText(row.Changes) + u" changes  " + row.BackupFile + u"\n");
+    WriteOut(row.DateTime + u"  " + IntToText(row.Changes) + u" changes  " + row.BackupFile + u"\n");
   return kExitOk;
 }
 
-int CmdRestore(const CliWords& words) {
-  CliArgs args(words, {}, {u"latest"});
-  if (!args.Ok()) return UsageError(args.Error());
-  bool latest = args.Flag(u"latest");
-  if (latest == (args.Positional().size() == 1) || args.Positional().size() > 1)
-    return UsageError(u"usage: restore FILE|--latest");
+int CmdRestore(CliArgs& args) {
+  bool latest = TakeFlag(args, u"--latest");
+  if (latest && !args.empty()) return RejectRest(u"restore", args);
+  if (!latest && (args.size() != 1 || args[0].empty() || args[0][0] == u'-'))
+    return UsageError(u"restore", u"name one backup file, or --latest");
   TRestoreCenter center = OpenRestoreCenter();
   center.Load();
   int row = -1;
   if (latest) {
     if (center.Rows().empty()) {
-      Err(u"quellon-cli: there is no backup to restore\n");
-      return kExitProblems;
+      WriteErr(u"quellon-cli restore: there is no backup to restore\n");
+      return kExitFailed;
     }
     row = 0;  // newest first
   } else {
-    const std::u16string& wanted = args.Positional()[0];
+    const std::u16string& wanted = args[0];
     for (size_t i = 0; i < center.Rows().size(); ++i) {
       const auto& file = center.Rows()[i].BackupFile;
       if (SameText(file, wanted) || SameText(NameOfPath(file), wanted)) row = int(i);
@@ -70,17 +68,16 @@ int CmdRestore(const CliWords& words) {
     if (row < 0) {
       // A file outside the index (copied from elsewhere) is imported as it is.
       if (!SystemCureFiles().FileExists(wanted)) {
-        Err(u"quellon-cli: no such backup: " + wanted + u"\n");
-        return kExitUsage;
+        return UsageError(u"restore", u"no such backup: " + wanted);
       }
       bool ok = SystemRegImporter()(wanted);
-      Out((ok ? u"restored " : u"restore failed: ") + wanted + u"\n");
-      return ok ? kExitOk : kExitProblems;
+      WriteOut((ok ? u"restored " : u"restore failed: ") + wanted + u"\n");
+      return ok ? kExitOk : kExitFailed;
     }
   }
   std::u16string file = center.Rows()[row].BackupFile;
   TRestoreOutcome outcome = center.Restore(row);
   bool ok = outcome == TRestoreOutcome::Restored;
-  Out((ok ? u"restored " : u"restore failed: ") + file + u"\n");
-  return ok ? kExitOk : kExitProblems;
+  WriteOut((ok ? u"restored " : u"restore failed: ") + file + u"\n");
+  return ok ? kExitOk : kExitFailed;
 }

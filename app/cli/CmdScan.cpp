@@ -9,7 +9,6 @@
 #include "app/ScanReport.h"
 #include "app/TarnSettings.h"
 #include "app/TopicSelection.h"
-#include "app/cli/CliArgs.h"
 #include "app/cli/CliCommands.h"
 #include "app/cli/CliOutput.h"
 #include "app/cli/CliPlaces.h"
@@ -52,20 +51,22 @@ bool ParseCategories(const std::u16string& text, std::array<bool, 4>& on, std::u
   return true;
 }
 
-int ParseScanOptions(const CliArgs& args, ScanOptions& options) {
-  if (!args.Ok()) return UsageError(args.Error());
-  if (!args.Positional().empty()) return UsageError(u"unexpected word " + args.Positional()[0]);
-  options.database = args.Option(u"db").value_or(DefaultTopicDatabase());
-  if (auto categories = args.Option(u"category")) {
+// Takes the options scan and cure share out of `args`.
+int TakeScanOptions(std::u16string_view command, CliArgs& args, ScanOptions& options) {
+  bool missingValue = false;
+  options.database = TakeOption(args, u"--db", missingValue).value_or(DefaultTopicDatabase());
+  auto categories = TakeOption(args, u"--category", missingValue);
+  if (missingValue) return UsageError(command, u"--db and --category need a value");
+  if (categories) {
     std::array<bool, 4> on;
     std::u16string error;
-    if (!ParseCategories(*categories, on, error)) return UsageError(error);
+    if (!ParseCategories(*categories, on, error)) return UsageError(command, error);
     options.categories = on;
   }
-  options.json = args.Flag(u"json");
-  options.summaryOnly = args.Flag(u"summary-only");
-  options.pacing = !args.Flag(u"no-pacing");
-  options.stats = args.Flag(u"stats");
+  options.json = TakeFlag(args, u"--json");
+  options.summaryOnly = TakeFlag(args, u"--summary-only");
+  options.pacing = !TakeFlag(args, u"--no-pacing");
+  options.stats = TakeFlag(args, u"--stats");
   return kExitOk;
 }
 
@@ -88,7 +89,7 @@ class ConsoleRun {
       scanAborted_ = true;
     };
     engine_.OnTopicFinished = [this](const TZovTopic& topic) {
-      Err(u"scanned " + topic.Name() + u"\n");
+      WriteErr(u"scanned " + topic.Name() + u"\n");
     };
     cure_.OnCured = [this](const TZovScanedItem& item, TZovCureStatus status, int32_t, int32_t) {
       cureStatus_[item.SID] = status;
@@ -103,13 +104,13 @@ class ConsoleRun {
   // Loads and selects the topics; false with a message on stderr when the database cannot be used.
   bool LoadTopics() {
     if (!SystemCureFilesExists(options_.database)) {
-      Err(u"quellon-cli: no topic database at " + options_.database + u"\n");
+      WriteErr(u"quellon-cli: no topic database at " + options_.database + u"\n");
       return false;
     }
     try {
       engine_.LoadTopics(options_.database);
     } catch (const ETopicDatabaseError& e) {
-      Err(u"quellon-cli: " + Utf8ToUtf16(e.what()) + u"\n");
+      WriteErr(u"quellon-cli: " + Utf8ToUtf16(e.what()) + u"\n");
       return false;
     }
     // The main window sorts when the topics are loaded; scans visit and number them in this order.
@@ -179,7 +180,7 @@ class ConsoleRun {
 bool ConsoleRun::SystemCureFilesExists(const std::u16string& path) { return SystemCureFiles().FileExists(path); }
 
 void PrintSummaryText(const TZovSummary& s) {
-  Out(u"Scanned " + IntToText(s.AllCount) + u" places (" + IntToText(s.RegistryItemCount) + u" registry, " +
+  WriteOut(u"Scanned " + IntToText(s.AllCount) + u" places (" + IntToText(s.RegistryItemCount) + u" registry, " +
       IntToText(s.FileCount) + u" files, " + IntToText(s.FileSizeCount) + u" bytes); found " +
       IntToText(s.MatchedAllCount) + u" problems (" + IntToText(s.MatchedRegItemCount) + u" registry, " +
       IntToText(s.MatchedFileCount) + u" files, " + IntToText(s.MatchedFileSizeCount) + u" bytes)\n");
@@ -196,7 +197,7 @@ void PrintItemText(const TZovScanedItem& item, std::optional<TZovCureStatus> sta
   std::u16string line = u"[" + IntToText(item.SID) + u"] " + (item.Checked ? u"[x] " : u"[ ] ") + item.TopicName +
                         u": " + std::u16string(ReasonEnglishText(item.ZovResult.Reason)) + u": " + ItemPlace(item);
   if (status) line += u"  => " + std::u16string(EnumName(*status));
-  Out(line + u"\n");
+  WriteOut(line + u"\n");
 }
 
 void PrintResults(ConsoleRun& run, const ScanOptions& options, bool cured, const std::u16string& backupFile) {
@@ -213,7 +214,7 @@ void PrintResults(ConsoleRun& run, const ScanOptions& options, bool cured, const
         WriteScanedItemJson(json, item, cured ? run.StatusOf(item.SID) : std::nullopt);
       }
     json.EndArray().EndObject();
-    OutUtf8(json.Text());
+    WriteOutUtf8(json.Text());
     return;
   }
   if (!options.summaryOnly)
@@ -222,7 +223,7 @@ void PrintResults(ConsoleRun& run, const ScanOptions& options, bool cured, const
       PrintItemText(item, cured ? run.StatusOf(item.SID) : std::nullopt);
     }
   PrintSummaryText(run.Summary());
-  if (cured) Out(u"Backup: " + (backupFile.empty() ? std::u16string(u"(none)") : backupFile) + u"\n");
+  if (cured) WriteOut(u"Backup: " + (backupFile.empty() ? std::u16string(u"(none)") : backupFile) + u"\n");
 }
 
 // --check all | SID,SID,...: the items the cure acts on, exactly, as the results dialog sets them.
@@ -248,44 +249,47 @@ bool ApplyCheckOption(TZovCure& cure, const std::u16string& text, std::u16string
 
 }  // namespace
 
-int CmdScan(const CliWords& words) {
-  CliArgs args(words, {u"db", u"category"}, {u"json", u"summary-only", u"no-pacing", u"stats"});
+int CmdScan(CliArgs& args) {
   ScanOptions options;
-  if (int rc = ParseScanOptions(args, options)) return rc;
+  if (int rc = TakeScanOptions(u"scan", args, options)) return rc;
+  if (int rc = RejectRest(u"scan", args)) return rc;
   ConsoleRun run(options);
   if (!run.LoadTopics()) return kExitUsage;
   bool finished = run.Scan();
   PrintResults(run, options, false, u"");
   if (options.stats) PrintProcessStats();
-  if (!finished) Err(u"quellon-cli: the scan was aborted\n");
-  return finished ? kExitOk : kExitProblems;
+  if (!finished) WriteErr(u"quellon-cli scan: the scan was aborted\n");
+  return finished ? kExitOk : kExitFailed;
 }
 
-int CmdCure(const CliWords& words) {
-  CliArgs args(words, {u"db", u"category", u"check"},
-               {u"json", u"summary-only", u"no-pacing", u"stats", u"yes"});
+int CmdCure(CliArgs& args) {
   ScanOptions options;
-  if (int rc = ParseScanOptions(args, options)) return rc;
-  if (!args.Flag(u"yes"))
-    return UsageError(u"cure changes the registry and deletes files: add --yes to go ahead (nothing was changed)");
+  if (int rc = TakeScanOptions(u"cure", args, options)) return rc;
+  bool missingValue = false;
+  auto check = TakeOption(args, u"--check", missingValue);
+  if (missingValue) return UsageError(u"cure", u"--check needs all or a list of SIDs");
+  bool yes = TakeFlag(args, u"--yes");
+  if (int rc = RejectRest(u"cure", args)) return rc;
+  if (!yes)
+    return UsageError(u"cure", u"cure changes the registry and deletes files: add --yes to go ahead (nothing was changed)");
   ConsoleRun run(options);
   if (!run.LoadTopics()) return kExitUsage;
   if (!run.Scan()) {
-    Err(u"quellon-cli: the scan was aborted; nothing was cured\n");
-    return kExitProblems;
+    WriteErr(u"quellon-cli cure: the scan was aborted; nothing was cured\n");
+    return kExitFailed;
   }
-  if (auto check = args.Option(u"check")) {
+  if (check) {
     std::u16string error;
-    if (!ApplyCheckOption(run.Cure(), *check, error)) return UsageError(error);
+    if (!ApplyCheckOption(run.Cure(), *check, error)) return UsageError(u"cure", error);
   }
   bool ok = true;
   std::u16string backupFile;
   if (run.Cure().GetCheckedItem() == 0) {
-    Err(u"quellon-cli: no item is checked; nothing to cure\n");
+    WriteErr(u"quellon-cli cure: no item is checked; nothing to cure\n");
   } else {
     ok = run.RunCure();
     backupFile = run.Cure().LastBackupFile();
-    if (!ok) Err(u"quellon-cli: the cure did not run to its end\n");
+    if (!ok) WriteErr(u"quellon-cli cure: the cure did not run to its end\n");
     for (int i = 0; i < run.Cure().ItemCount(); ++i) {
       TZovScanedItem item = run.Cure().GetMatchedItem(i);
       if (item.Checked && run.StatusOf(item.SID) == csUncured) ok = false;
@@ -293,5 +297,5 @@ int CmdCure(const CliWords& words) {
   }
   PrintResults(run, options, true, backupFile);
   if (options.stats) PrintProcessStats();
-  return ok ? kExitOk : kExitProblems;
+  return ok ? kExitOk : kExitFailed;
 }

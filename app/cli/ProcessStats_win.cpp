@@ -10,5 +10,5 @@ void PrintProcessStats() {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
   if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return;
-  Err(u"PeakWorkingSetKiB=" + IntToText(int64_t(counters.PeakWorkingSetSize / 1024)) + u"\n");
+  WriteErr(u"PeakWorkingSetKiB=" + IntToText(int64_t(counters.PeakWorkingSetSize / 1024)) + u"\n");
 }
