@@ -243,7 +243,10 @@ check "cure exits 0 (rc=$?)" $?
 backup=$(python3 - "$work/cure.json" <<'PY'
 import json, sys
 doc = json.load(open(sys.argv[1], encoding="utf-8"))
-bad = [(i["TopicName"], i.get("CureStatus")) for i in doc["items"] if i.get("CureStatus") != "csCured"]
+# Wanted values are applied together from the cure file at the end and the sweep program's exit code is
+# not looked at: those items report that nothing was done for them one by one.
+expected = lambda i: "csIgnored" if i["TopicName"] in ("E2E Boost", "E2E Sweep") else "csCured"
+bad = [(i["TopicName"], i.get("CureStatus")) for i in doc["items"] if i.get("CureStatus") != expected(i)]
 assert not bad, bad
 print(doc["BackupFile"])
 PY
@@ -251,6 +254,9 @@ PY
 check "every item was cured and a backup was named ($backup)" $([ -n "$backup" ]; echo $?)
 check "the junk file is gone, the other file is kept" $([ ! -e "$drive/junk/old.tmp" ] && [ -e "$drive/junk/notes.txt" ]; echo $?)
 
+"$wine" regedit /e "$(winpath "$work/cured.reg")" 'HKEY_CURRENT_USER\Software\QuellonE2E\Boost' >/dev/null 2>&1
+check "the wanted values were applied" $(iconv -f utf-16 -t utf-8 "$work/cured.reg" | tr -d '\r' | grep -qx '"Wanted"=dword:00000001' &&
+  iconv -f utf-16 -t utf-8 "$work/cured.reg" | tr -d '\r' | grep -qx '"Added"="new value"'; echo $?)
 "$wine" "$cli" scan --db "$db" --category $cats --json --no-pacing >"$work/rescan.json" 2>/dev/null
 python3 - "$work/rescan.json" <<'PY'
 import json, sys
@@ -265,7 +271,7 @@ python3 - "$work/backups.json" "$backup" <<'PY'
 import json, sys
 rows = json.load(open(sys.argv[1], encoding="utf-8"))["backups"]
 assert rows and rows[0]["BackupFile"].lower() == sys.argv[2].lower(), rows[:1]
-assert rows[0]["Changes"] >= 15, rows[0]
+assert rows[0]["Changes"] == 13, rows[0]  # 11 registry places and the two wanted values
 PY
 check "the backup list shows the new backup first with its changes" $?
 
