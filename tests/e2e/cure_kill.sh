@@ -58,12 +58,14 @@ CHECKVALUES=0
 LEVEL=2
 DB
 for after in 1 17 32; do
+  sleep 1  # each run gets a backup name of its own second (runs within one second are a known open case)
   "$wine" regedit /s "$(winpath "$work/seed.reg")" >/dev/null 2>&1
   "$wine" regedit /e "$(winpath "$work/before.reg")" 'HKEY_CURRENT_USER\Software\QuellonKill' >/dev/null 2>&1
   QUELLON_CURE_KILL_AFTER=$after WINEDEBUG=-all "$wine" "$cli" cure --db "$(winpath "$work/kill.db")" \
     --category privacy --no-pacing --yes >"$work/cure.out" 2>&1
   rc=$?
-  check "the cure killed after $after items did not finish normally (rc=$rc)" $([ $rc != 0 ]; echo $?)
+  check "the cure killed after $after items stopped hard (rc=$rc)" $([ $rc = 86 ]; echo $?)
+  [ $rc = 86 ] || tail -n 5 "$work/cure.out"
   "$wine" regedit /e "$(winpath "$work/mid.reg")" 'HKEY_CURRENT_USER\Software\QuellonKill' >/dev/null 2>&1
   check "the killed cure had changed the registry" $(! cmp -s "$work/before.reg" "$work/mid.reg"; echo $?)
   "$wine" "$cli" restore --latest >"$work/restore.out" 2>&1
