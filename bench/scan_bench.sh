@@ -85,9 +85,9 @@ for kind in reg dir; do
   if [ $kind = reg ]; then target='Software\QuellonBench'; else target='C:\QuellonBench'; fi
   timed "$kind-bare" "$wine" "$bin/barewalk.exe" $kind "$target"
   bare=$LAST_MS
-  timed "$kind-none" "$wine" "$bin/quellon-cli.exe" scan --db "$(win_path "$work/$kind-none.db")" --no-pacing --json --summary-only --stats
+  timed "$kind-none" "$wine" "$bin/quellon-cli.exe" scan --db "$(win_path "$work/$kind-none.db")" --category registry --no-pacing --json --summary-only --stats
   none=$LAST_MS
-  timed "$kind-all" "$wine" "$bin/quellon-cli.exe" scan --db "$(win_path "$work/$kind-all.db")" --no-pacing --json --summary-only --stats
+  timed "$kind-all" "$wine" "$bin/quellon-cli.exe" scan --db "$(win_path "$work/$kind-all.db")" --category registry --no-pacing --json --summary-only --stats
   all=$LAST_MS
   m=$(matched "$kind-all")
   pn=$(peak_kib "$kind-none"); pa=$(peak_kib "$kind-all")
