@@ -14,6 +14,8 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // round-trips through Wtf8ToUtf16.
 std::string Utf16ToWtf8(std::u16string_view text);
 std::u16string Wtf8ToUtf16(std::string_view text);
+// Appends one code point (or a lone surrogate, as WTF-8 does) in UTF-8 form.
+void AppendUtf8(std::string& out, uint32_t codePoint);
 
 // Windows-1252, the ANSI code page of the machines we ship for and the one Wine uses by default.
 std::u16string AnsiToUtf16(std::string_view bytes);
