@@ -76,3 +76,9 @@ TextList ParseCommaText(std::u16string_view text) {
   }
   return list;
 }
+
+bool FolderIsLink(std::u16string_view folder, FileSystem& fs) {
+  while (folder.size() > 3 && (folder.back() == u'\\' || folder.back() == u'/')) folder.remove_suffix(1);
+  auto entry = fs.Entry(folder);
+  return entry && entry->IsReparsePoint();
+}

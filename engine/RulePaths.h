@@ -24,6 +24,9 @@ bool CommandFileExists(std::u16string_view command, std::u16string& path, FileSy
 // Whether the folder part of the path (up to its last "\" or ":"), with every double quote removed, is a folder.
 bool FolderOfPathExists(std::u16string_view path, FileSystem& fs = SystemFileSystem());
 
+// Whether the folder (trailing separators allowed) is itself a link: a junction or symbolic link.
+bool FolderIsLink(std::u16string_view folder, FileSystem& fs);
+
 // Comma text: pieces separated by commas or blanks (characters up to the space); a piece in double quotes may
 // hold commas and blanks, a doubled quote inside standing for one. "a,,b" gives a, "", b; a trailing comma
 // adds an empty piece.

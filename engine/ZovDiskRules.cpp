@@ -13,16 +13,7 @@ std::u16string Extension(std::u16string_view name) {
 }  // namespace
 
 bool TZovRuleProcessor::CheckJunkFile(TZovResultItem& Ret) {
-  std::u16string full = JoinPath(FRoot, FName);
-  auto entry = FContext.Files.Entry(full);
-  if (entry && entry->IsFolder()) return false;  // folders are never junk
-  // Never through a link: neither a link itself nor anything in a folder reached through one is junk,
-  // since deleting there could reach outside the folder being cleaned.
-  if (entry && entry->IsReparsePoint()) return false;
-  std::u16string_view folder = FRoot;
-  while (folder.size() > 3 && (folder.back() == u'\\' || folder.back() == u'/')) folder.remove_suffix(1);
-  if (auto listed = FContext.Files.Entry(folder); listed && listed->IsReparsePoint()) return false;
-
+  // The name first: it needs no disk access, and most entries fail here.
   std::u16string ext = Extension(FName);
   bool listed = false;
   for (size_t i = 1; i < FRuleParams.size() && !listed; ++i)
@@ -31,6 +22,14 @@ bool TZovRuleProcessor::CheckJunkFile(TZovResultItem& Ret) {
   std::u16string upper = UpperText(FName);
   for (const auto& except : FExceptOptions)
     if (except == upper) return false;
+
+  std::optional<FileEntry> entry = FListed ? FListed : FContext.Files.Entry(JoinPath(FRoot, FName));
+  if (entry && entry->IsFolder()) return false;  // folders are never junk
+  // Never through a link: neither a link itself nor anything in a folder reached through one is junk,
+  // since deleting there could reach outside the folder being cleaned.
+  if (entry && entry->IsReparsePoint()) return false;
+  if (FListedFolderIsLink ? *FListedFolderIsLink : FolderIsLink(FRoot, FContext.Files)) return false;
+
   Ret.Reason = frJunkFile;
   Ret.Msg = Element0();
   Ret.MatchFlag = true;

@@ -33,6 +33,21 @@ TZovRuleProcessor::TZovRuleProcessor(std::u16string_view aRuleString, std::u16st
   FExceptOptions = ParseCommaText(UpperText(aTopicExceptOptions));
 }
 
+void TZovRuleProcessor::MoveTo(TLocationStyle aLocationStyle, std::u16string_view aRoot, std::u16string_view aPath,
+                               std::u16string_view aSection, std::u16string_view aName, const FileEntry* aListed,
+                               std::optional<bool> aListedFolderIsLink) {
+  FLocationStyle = aLocationStyle;
+  FRoot.assign(aRoot);
+  FPath.assign(aPath);
+  FSection.assign(aSection);
+  FName.assign(aName);
+  if (aListed)
+    FListed = *aListed;
+  else
+    FListed.reset();
+  FListedFolderIsLink = aListedFolderIsLink;
+}
+
 std::u16string TZovRuleProcessor::RuleParamsText() const {
   std::u16string text;
   for (size_t i = 0; i < FRuleParams.size(); ++i) {

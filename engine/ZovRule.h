@@ -1,6 +1,6 @@
 #pragma once
-// The rule processor: evaluates one topic's rule at one scanned place. The scan makes one processor per
-// place, calls DoSearch once and drops it.
+// The rule processor: evaluates one topic's rule at a scanned place. The scan makes one processor per topic
+// and moves it from place to place (MoveTo), so that the rule string is parsed once per topic.
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,6 +33,13 @@ class TZovRuleProcessor {
                     std::u16string_view aRoot, std::u16string_view aPath, std::u16string_view aSection,
                     std::u16string_view aName, const TextList& aRegItemList, TTopicStatus aTopicStatus,
                     std::u16string_view aTopicExceptOptions, const TRuleContext& aContext = DefaultRuleContext());
+
+  // Points the processor at another place of the same topic. `aListed` is what the folder listing said of a
+  // disk entry, and `aListedFolderIsLink` whether the listed folder itself is a link; without them the
+  // junk-file rule asks the disk.
+  void MoveTo(TLocationStyle aLocationStyle, std::u16string_view aRoot, std::u16string_view aPath,
+              std::u16string_view aSection, std::u16string_view aName, const FileEntry* aListed = nullptr,
+              std::optional<bool> aListedFolderIsLink = std::nullopt);
 
   // True when the place is a problem; Ret.Msg and Ret.Reason are set then (and Ret.MatchFlag by the
   // junk-file rule). Ret.MatchFlag is cleared first. Never throws: a failure inside a check counts as no
@@ -83,4 +90,6 @@ class TZovRuleProcessor {
   TTopicStatus FTopicStatus;
   TextList FExceptOptions;
   TRuleContext FContext;
+  std::optional<FileEntry> FListed;
+  std::optional<bool> FListedFolderIsLink;
 };

@@ -3,6 +3,7 @@
 #include <exception>
 #include <thread>
 
+#include "engine/RulePaths.h"
 #include "engine/ThreadCom.h"
 #include "platform/Clock.h"
 #include "platform/UiDispatcher.h"
@@ -32,6 +33,9 @@ struct TZovScanThread::TopicScan {
   bool IncludeSubFolder = false;
   bool CheckValues = false;  // for the key walk
   bool ValueCheck = true;    // for the matched item
+  // The topic's rule, parsed once and moved from place to place; none for a topic without a rule, which
+  // has nothing to judge by and never matches.
+  std::optional<TZovRuleProcessor> Processor;
 };
 
 TZovScanThread::TZovScanThread(const std::vector<std::unique_ptr<TZovTopic>>& aTopics, Services aServices,
@@ -176,6 +180,9 @@ bool TZovScanThread::ScanTopic(int aIndex) {
   scan->IncludeSubFolder = topic.IncludeSubFolder();
   scan->CheckValues = topic.CheckValues(false);
   scan->ValueCheck = topic.CheckValues(true);
+  if (!Trim(scan->Rule).empty())
+    scan->Processor.emplace(scan->Rule, scan->RuleCaption, lsUnknow, u"", u"", u"", u"", scan->RegItems, scan->Status,
+                            scan->ExceptOptions, FServices.Rules);
   FTopic = std::move(scan);
 
   for (int n = 0; n < locations; ++n) {
@@ -219,43 +226,67 @@ bool TZovScanThread::ScanRegistryLocation(const std::u16string& aPath) {
   return true;
 }
 
+namespace {
+// The text a rule sees for a value: strings up to their first NUL, 32-bit numbers in decimal, a fixed
+// word for binary data and nothing for the other kinds.
+std::u16string ValueText(const RegRawValue& value) {
+  const auto& d = value.data;
+  switch (DataKindOfType(value.type)) {
+    case RegDataKind::String:
+    case RegDataKind::ExpandString: {
+      std::u16string text;
+      for (size_t i = 0; i + 1 < d.size(); i += 2) {
+        char16_t c = char16_t(d[i] | (d[i + 1] << 8));
+        if (c == 0) break;
+        text += c;
+      }
+      return text;
+    }
+    case RegDataKind::Integer: {
+      uint32_t n = value.type == kRegDword && d.size() == 4
+                       ? uint32_t(d[0]) | uint32_t(d[1]) << 8 | uint32_t(d[2]) << 16 | uint32_t(d[3]) << 24
+                       : 0;
+      return IntToText(int32_t(n));
+    }
+    case RegDataKind::Binary: return u"Binary Data";
+    default: return {};
+  }
+}
+}  // namespace
+
 bool TZovScanThread::ScanRegistryKey(const std::u16string& aKey, int aDepth) {
   if (aDepth == 0) return true;
   std::unique_ptr<RegKey> key = FServices.Rules.Reg.OpenRead(FRoot, aKey);
   if (!key) return false;
   if (!Checkpoint()) return false;
 
-  std::vector<std::u16string> names = key->ValueNames();
-  if (names.empty()) names.emplace_back();
-  for (const auto& name : names) {
+  // Values come with their data in one read each; without CHECKVALUES a key is one place and its first
+  // value stands for it, so only that one is read.
+  bool anyValue = false;
+  for (uint32_t index = 0;; ++index) {
     if (!Checkpoint()) return false;
-    std::optional<RegDataInfo> info = key->GetDataInfo(name);
-    if (info) {
-      std::u16string data;
-      switch (info->kind) {
-        case RegDataKind::String:
-        case RegDataKind::ExpandString: data = key->ReadString(name).value_or(u""); break;
-        case RegDataKind::Integer: data = IntToText(int32_t(key->ReadNumber(name).value_or(0))); break;
-        case RegDataKind::Binary: data = u"Binary Data"; break;
-        default: break;
-      }
-      if (!Checkpoint()) return false;
-      ++FLocationCounter;
-      if (!CheckItem(lsRegistry, FRootName, aKey, name, data, FLocationCounter)) return false;
-      // Without CHECKVALUES a key is one place: its first existing value stands for it.
-      if (!FTopic->CheckValues) break;
-    } else if (key->HasSubKeys()) {
-      ++FLocationCounter;
-      if (!CheckItem(lsRegistry, FRootName, aKey, u"", u"", FLocationCounter)) return false;
-    } else {
-      ++FLocationCounter;
-      if (FTopic->CheckValues) return false;
-      if (!CheckItem(lsRegistry, FRootName, aKey, u"", u"", FLocationCounter)) return false;
-    }
+    std::optional<RegNamedValue> value = key->EnumValue(index);
+    if (!value) break;
+    anyValue = true;
+    std::u16string data = ValueText(value->value);
+    if (!Checkpoint()) return false;
+    ++FLocationCounter;
+    if (!CheckItem(lsRegistry, FRootName, aKey, value->name, data, FLocationCounter)) return false;
+    if (!FTopic->CheckValues) break;
+  }
+  // A key without values (its default value unset) is itself the place, unless values are what is checked
+  // and it has no subkeys either.
+  std::optional<std::vector<std::u16string>> subKeys;
+  if (FTopic->IncludeSubFolder) subKeys = key->SubKeyNames();
+  if (!anyValue) {
+    bool hasSubKeys = subKeys ? !subKeys->empty() : key->HasSubKeys();
+    ++FLocationCounter;
+    if (!hasSubKeys && FTopic->CheckValues) return false;
+    if (!CheckItem(lsRegistry, FRootName, aKey, u"", u"", FLocationCounter)) return false;
   }
 
-  if (key->HasSubKeys() && FTopic->IncludeSubFolder) {
-    for (const auto& sub : key->SubKeyNames()) {
+  if (subKeys) {
+    for (const auto& sub : *subKeys) {
       if (!Checkpoint()) return false;
       ScanRegistryKey(aKey + u"\\" + sub, aDepth - 1);
     }
@@ -288,11 +319,13 @@ bool TZovScanThread::ScanFolder(const std::u16string& aPath, int aDepth, int aCo
 
   auto entries = FServices.Rules.Files.ListFolder(folder);
   if (!entries) return true;
+  // Asked once per folder rather than once per entry.
+  const bool folderIsLink = FolderIsLink(folder, FServices.Rules.Files);
   for (const auto& entry : *entries) {
     if (!Checkpoint()) return false;
     if (!entry.IsFolder()) ++aCounter;
     if (entry.name == u"." || entry.name == u"..") continue;
-    if (!CheckItem(lsDisk, folder, folder, aPath, entry.name, aCounter)) return false;
+    if (!CheckItem(lsDisk, folder, folder, aPath, entry.name, aCounter, &entry, folderIsLink)) return false;
   }
   for (const auto& entry : *entries) {
     if (!Checkpoint()) return false;
@@ -323,21 +356,22 @@ bool TZovScanThread::ScanRegistryItems(const std::u16string& aPath) {
 }
 
 bool TZovScanThread::CheckItem(TLocationStyle aKind, const std::u16string& aRoot, const std::u16string& aPath,
-                               const std::u16string& aSection, const std::u16string& aName, int aCounter) {
+                               const std::u16string& aSection, const std::u16string& aName, int aCounter,
+                               const FileEntry* aListed, std::optional<bool> aListedFolderIsLink) {
   if (!Checkpoint()) return false;
-  const TopicScan& topic = *FTopic;
-  TZovScanedItem item;
-  item.TopicName = topic.Name;
-  item.Category = topic.Category;
-  item.LocationStyle = aKind;
-  item.ScanedRoot = aRoot;
-  item.ScanedPath = aPath;
-  item.ScanedSection = aSection;
-  item.ScanedName = aName;
-  item.CurrentPer = FCurrentPercent + std::min<int32_t>(aCounter, topic.WorkingPercent);
+  TopicScan& topic = *FTopic;
   {
+    // The progress display shows this place; the topic's own fields change only between topics.
     std::lock_guard<std::mutex> lock(FLock);
-    FZovScannedItem = item;
+    TZovScanedItem& item = FZovScannedItem;
+    if (item.TopicName != topic.Name) item.TopicName = topic.Name;
+    item.Category = topic.Category;
+    item.LocationStyle = aKind;
+    item.ScanedRoot = aRoot;
+    item.ScanedPath = aPath;
+    item.ScanedSection = aSection;
+    item.ScanedName = aName;
+    item.CurrentPer = FCurrentPercent + std::min<int32_t>(aCounter, topic.WorkingPercent);
   }
   if (!Checkpoint()) return false;
 
@@ -347,33 +381,33 @@ bool TZovScanThread::CheckItem(TLocationStyle aKind, const std::u16string& aRoot
     ++FSummary.RegistryItemCount;
   } else if (aKind == lsDisk) {
     ++FSummary.FileCount;
-    size = int64_t(FServices.Rules.Files.FileSize(JoinPath(aPath, aName)).value_or(0));
+    // The listing has the size already; a place that was not listed (the sweep program) is asked for it.
+    size = aListed ? (aListed->IsFolder() ? 0 : int64_t(aListed->size))
+                   : int64_t(FServices.Rules.Files.FileSize(JoinPath(aPath, aName)).value_or(0));
     FSummary.FileSizeCount += size;
   }
   if (!Checkpoint()) return false;
 
   TZovResultItem result;
   bool matched = false;
-  std::optional<TZovRuleProcessor> processor;
-  // A topic without a rule has nothing to judge by: it never matches.
-  if (!Trim(topic.Rule).empty()) {
-    processor.emplace(topic.Rule, topic.RuleCaption, aKind, aRoot, aPath, aSection, aName, topic.RegItems,
-                      topic.Status, topic.ExceptOptions, FServices.Rules);
-    matched = processor->DoSearch(result);
+  if (topic.Processor) {
+    topic.Processor->MoveTo(aKind, aRoot, aPath, aSection, aName, aListed, aListedFolderIsLink);
+    matched = topic.Processor->DoSearch(result);
   }
   if (matched) {
     result.Level = topic.Level;
-    item.Checked = topic.Level > 1;
     if (!Checkpoint()) return false;
-    item.SID = FSid;
-    item.RuleStyle = processor->RuleStyle();
-    item.RuleCaption = processor->RuleCaption();
-    item.RuleParams = processor->RuleParamsText();
-    item.ZovResult = result;
-    item.ValueCheck = topic.ValueCheck;
     {
       std::lock_guard<std::mutex> lock(FLock);
-      FZovMatchedItem = item;
+      TZovScanedItem& item = FZovMatchedItem;
+      item = FZovScannedItem;
+      item.Checked = topic.Level > 1;
+      item.SID = FSid;
+      item.RuleStyle = topic.Processor->RuleStyle();
+      item.RuleCaption = topic.Processor->RuleCaption();
+      item.RuleParams = topic.Processor->RuleParamsText();
+      item.ZovResult = std::move(result);
+      item.ValueCheck = topic.ValueCheck;
     }
     if (!Checkpoint()) return false;
     ++FSummary.MatchedAllCount;
@@ -386,7 +420,6 @@ bool TZovScanThread::CheckItem(TLocationStyle aKind, const std::u16string& aRoot
     Raise(FEvents.Matched);
     ++FSid;
   }
-  processor.reset();
   if (!Checkpoint()) return false;
   FItemScaned = true;
   return true;

@@ -79,8 +79,10 @@ class TZovScanThread : public std::enable_shared_from_this<TZovScanThread> {
   bool ScanRegistryKey(const std::u16string& aKey, int aDepth);
   bool ScanFolder(const std::u16string& aPath, int aDepth, int aCounter);
   bool ScanRegistryItems(const std::u16string& aPath);
+  // `aListed`: the folder listing's entry for a disk place, and whether the listed folder is a link.
   bool CheckItem(TLocationStyle aKind, const std::u16string& aRoot, const std::u16string& aPath,
-                 const std::u16string& aSection, const std::u16string& aName, int aCounter);
+                 const std::u16string& aSection, const std::u16string& aName, int aCounter,
+                 const FileEntry* aListed = nullptr, std::optional<bool> aListedFolderIsLink = std::nullopt);
   std::u16string ResolveFolder(const std::u16string& aPath);
 
   // WaitWhilePaused, then whether the scan may go on (false once termination was asked for).

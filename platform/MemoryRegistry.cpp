@@ -112,6 +112,12 @@ class MemoryKey final : public RegKey {
     if (!v) return std::nullopt;
     return *v;
   }
+  std::optional<RegNamedValue> EnumValue(uint32_t index) override {
+    Lock lock(*mutex_);
+    if (node_->deleted || index >= node_->values.size()) return std::nullopt;
+    const auto& [name, value] = node_->values[index];
+    return RegNamedValue{name, value};
+  }
   bool WriteString(std::u16string_view name, std::u16string_view text) override {
     RegRawValue raw{kRegSz, {}};
     for (char16_t c : text) {

@@ -57,6 +57,11 @@ struct RegRawValue {
   std::vector<uint8_t> data;
 };
 
+struct RegNamedValue {
+  std::u16string name;
+  RegRawValue value;
+};
+
 // An open key. Value names: the empty name is the default value.
 class RegKey {
  public:
@@ -76,6 +81,9 @@ class RegKey {
   virtual std::optional<std::vector<uint8_t>> ReadBytes(std::u16string_view name) = 0;
   // Type and bytes exactly as stored, for backups that must give the value back unchanged.
   virtual std::optional<RegRawValue> ReadRaw(std::u16string_view name) = 0;
+  // The value at `index` of the enumeration (the order of ValueNames), name and data in one read: a walk
+  // over many keys pays one system call per value instead of three. nullopt past the last value.
+  virtual std::optional<RegNamedValue> EnumValue(uint32_t index) = 0;
   virtual bool WriteString(std::u16string_view name, std::u16string_view text) = 0;  // REG_SZ
   virtual bool WriteRaw(std::u16string_view name, const RegRawValue& value) = 0;
   virtual bool DeleteValue(std::u16string_view name) = 0;

@@ -1,4 +1,8 @@
 #include "platform/Registry.h"
+
+#include <algorithm>
+#include <vector>
+
 #include "platform/Win32.h"
 
 namespace {
@@ -122,6 +126,24 @@ class Win32Key final : public RegKey {
       value.data.resize(got);
       value.type = type;
       return value;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<RegNamedValue> EnumValue(uint32_t index) override {
+    // Value names are at most 16383 characters; the data buffer grows when a value needs more.
+    thread_local std::vector<wchar_t> name(16384);
+    thread_local std::vector<BYTE> data(4096);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      DWORD nameLen = DWORD(name.size()), dataLen = DWORD(data.size()), type = 0;
+      LONG rc = RegEnumValueW(key_.get(), index, name.data(), &nameLen, nullptr, &type, data.data(), &dataLen);
+      if (rc == ERROR_MORE_DATA) {
+        data.resize(std::max<size_t>(dataLen, data.size() * 2));
+        continue;
+      }
+      if (rc != ERROR_SUCCESS) return std::nullopt;
+      return RegNamedValue{U16(std::wstring_view(name.data(), nameLen)),
+                           RegRawValue{type, std::vector<uint8_t>(data.begin(), data.begin() + dataLen)}};
     }
     return std::nullopt;
   }

@@ -49,3 +49,26 @@ void QueueDispatcher::Wake() {
   std::lock_guard<std::mutex> lock(mutex_);
   cv_.notify_all();
 }
+
+void SerialDispatcher::Send(const std::function<void()>& call) {
+  std::lock_guard<std::recursive_mutex> role(mutex_);
+  call();
+}
+
+void SerialDispatcher::RunUntil(const std::function<bool()>& done, int pollMs) {
+  while (true) {
+    {
+      auto role = Hold();
+      if (done()) return;
+    }
+    std::unique_lock<std::mutex> lock(wakeMutex_);
+    wake_.wait_for(lock, std::chrono::milliseconds(pollMs), [&] { return woken_; });
+    woken_ = false;
+  }
+}
+
+void SerialDispatcher::Wake() {
+  std::lock_guard<std::mutex> lock(wakeMutex_);
+  woken_ = true;
+  wake_.notify_all();
+}

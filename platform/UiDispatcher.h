@@ -2,6 +2,7 @@
 // Hand-over from a worker thread to the user-interface thread. Workers never touch windows: every event
 // goes through Send, which runs the call on the user-interface thread and returns when it has run.
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -37,6 +38,27 @@ class QueueDispatcher final : public UiDispatcher {
   std::mutex mutex_;
   std::condition_variable cv_;
   std::deque<Job*> queue_;
+};
+
+// For console programs, which have no window thread: the user-interface role is a lock instead of a
+// thread. Send runs the call on the calling thread while holding it, so calls never overlap each other or
+// what the program does under Hold(). Under Wine a hand-over between threads costs some 50 microseconds;
+// this costs a lock. Calls may Send again from inside a call.
+class SerialDispatcher final : public UiDispatcher {
+ public:
+  void Send(const std::function<void()>& call) override;
+  // Takes the role for the caller; release it (let the lock go) before waiting for a worker.
+  std::unique_lock<std::recursive_mutex> Hold() { return std::unique_lock<std::recursive_mutex>(mutex_); }
+  // Returns once `done` is true, checked under the role every `pollMs` and after each Wake. Calls do not
+  // wake it: waking the waiting thread per call would bring back the cost of a hand-over.
+  void RunUntil(const std::function<bool()>& done, int pollMs = 10);
+  void Wake();
+
+ private:
+  std::recursive_mutex mutex_;
+  std::mutex wakeMutex_;
+  std::condition_variable wake_;
+  bool woken_ = false;  // guarded by wakeMutex_
 };
 
 #ifdef _WIN32

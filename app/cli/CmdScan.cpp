@@ -1,6 +1,7 @@
-// quellon-cli scan / cure: the scan and cure engines driven from the console. This thread plays the
-// user-interface thread: the workers hand their events to it through a queue and wait, as they wait for
-// the window's message loop in the windowed program.
+// quellon-cli scan / cure: the scan and cure engines driven from the console. A console has no window
+// thread, so the user-interface role is a lock: a worker runs its event while holding it (and so waits, as
+// it waits for the window's message loop in the windowed program), and this thread holds it while it
+// looks at the results.
 #include <algorithm>
 #include <array>
 #include <map>
@@ -123,7 +124,10 @@ class ConsoleRun {
   }
 
   bool Scan() {
-    engine_.StartScan();
+    {
+      auto role = ui_.Hold();
+      engine_.StartScan();
+    }
     uint64_t nextTick = SystemClock().NowMs() + TZovEngine::kProgressIntervalMs;
     ui_.RunUntil([&] {
       if (engine_.ProgressTimerEnabled() && SystemClock().NowMs() >= nextTick) {
@@ -140,7 +144,10 @@ class ConsoleRun {
 
   // Runs the cure over the checked items; false when it could not start or was aborted.
   bool RunCure() {
-    if (!cure_.StartCure()) return false;
+    {
+      auto role = ui_.Hold();
+      if (!cure_.StartCure()) return false;
+    }
     ui_.RunUntil([&] { return cureDone_ && !cure_.IsRunning(); });
     return !cureAborted_;
   }
@@ -168,7 +175,7 @@ class ConsoleRun {
   }
 
   ScanOptions options_;
-  QueueDispatcher ui_;
+  SerialDispatcher ui_;
   ManualClock instant_;
   TZovEngine engine_;
   TZovCure cure_;

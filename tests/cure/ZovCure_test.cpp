@@ -45,6 +45,7 @@ class SpyRegistry final : public Registry {
     std::optional<uint32_t> ReadNumber(std::u16string_view n) override { return inner_->ReadNumber(n); }
     std::optional<std::vector<uint8_t>> ReadBytes(std::u16string_view n) override { return inner_->ReadBytes(n); }
     std::optional<RegRawValue> ReadRaw(std::u16string_view n) override { return inner_->ReadRaw(n); }
+    std::optional<RegNamedValue> EnumValue(uint32_t i) override { return inner_->EnumValue(i); }
     bool WriteString(std::u16string_view n, std::u16string_view t) override {
       owner_.Changing(u"write " + path_ + u":" + std::u16string(n));
       return inner_->WriteString(n, t);

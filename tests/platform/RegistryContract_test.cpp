@@ -101,6 +101,29 @@ TEST_P(RegistryContract, StringNumberBinaryAndOtherKindsReadBackAsStored) {
   EXPECT_EQ(multi->data.size(), 10u);
 }
 
+TEST_P(RegistryContract, EnumValueGivesEachValueWithItsDataInEnumerationOrder) {
+  auto key = Create(u"enum");
+  EXPECT_FALSE(key->EnumValue(0));
+  const std::vector<uint8_t> big(70000, 0xAB);  // more than a first read buffer holds
+  ASSERT_TRUE(key->WriteString(u"", u"default"));
+  ASSERT_TRUE(key->WriteRaw(u"big", Raw(kRegBinary, big)));
+  ASSERT_TRUE(key->WriteRaw(u"empty", Raw(kRegSz, {})));
+  ASSERT_TRUE(key->WriteRaw(u"\u4E2D\"q\"", Raw(kRegQword, {1, 2, 3, 4, 5, 6, 7, 8})));
+  auto read = reg.OpenRead(RegRoot::CurrentUser, Join(u"enum"));
+  std::vector<std::u16string> names;
+  for (uint32_t i = 0;; ++i) {
+    auto value = read->EnumValue(i);
+    if (!value) break;
+    names.push_back(value->name);
+    auto raw = read->ReadRaw(value->name);
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(value->value.type, raw->type) << Utf16ToUtf8(value->name);
+    EXPECT_EQ(value->value.data, raw->data) << Utf16ToUtf8(value->name);
+  }
+  EXPECT_EQ(names, read->ValueNames());
+  EXPECT_EQ(names.size(), 4u);
+}
+
 TEST_P(RegistryContract, StringsStopAtTheirFirstNulAndMayLackATerminator) {
   auto key = Create(u"nul");
   ASSERT_TRUE(key->WriteRaw(u"embedded", Raw(kRegSz, {'a', 0, 0, 0, 'b', 0, 0, 0})));
