@@ -5,7 +5,8 @@
 #   barewalk reg|dir                            the baseline
 #   quellon-cli scan --no-pacing (0 matches)    a rule that never matches: the cost of the walk
 #   quellon-cli scan --no-pacing (all match)    a rule that matches every place
-# and prints the scan/baseline ratios and the peak memory per matched item.
+# each the best of QUELLON_BENCH_RUNS runs (default 3), and prints the scan/baseline ratios and the peak
+# memory per matched item.
 set -eu
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 keys=${1:-100000}
@@ -69,15 +70,25 @@ write_db "$work/dir-none.db" 'rsJunkFile,.none' "$dir_loc"
 write_db "$work/dir-all.db" 'rsJunkFile,.tmp' "$dir_loc"
 
 now_ms() { date +%s%3N; }
-timed() {  # label command...  -> sets LAST_MS, output in $work/label.out
+runs=${QUELLON_BENCH_RUNS:-3}
+timed() {  # label command...  -> LAST_MS, the best of $runs runs; output of the best run in $work/label.*
   local label=$1; shift
-  local t0 t1
-  t0=$(now_ms)
-  "$@" >"$work/$label.out" 2>"$work/$label.err" || { echo "$label failed"; cat "$work/$label.err"; exit 1; }
-  t1=$(now_ms)
-  LAST_MS=$((t1 - t0))
+  local t0 t1 ms best=
+  for _ in $(seq "$runs"); do
+    t0=$(now_ms)
+    "$@" >"$work/$label.try.out" 2>"$work/$label.try.err" || { echo "$label failed"; cat "$work/$label.try.err"; exit 1; }
+    t1=$(now_ms)
+    ms=$((t1 - t0))
+    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then
+      best=$ms
+      mv "$work/$label.try.out" "$work/$label.out"
+      mv "$work/$label.try.err" "$work/$label.err"
+    fi
+  done
+  LAST_MS=$best
 }
 peak_kib() { sed -n 's/.*PeakWorkingSetKiB=\([0-9]*\).*/\1/p' "$work/$1.err" | tail -n 1; }
+stat_of() { sed -n "s/.*$2=\([0-9]*\).*/\1/p" "$work/$1.err" | tail -n 1; }
 matched() { sed -n 's/.*"MatchedAllCount": *\([0-9]*\).*/\1/p' "$work/$1.out" | head -n 1; }
 
 win_path() { echo "Z:${1//\//\\}"; }
@@ -90,10 +101,17 @@ for kind in reg dir; do
   timed "$kind-all" "$wine" "$bin/quellon-cli.exe" scan --db "$(win_path "$work/$kind-all.db")" --category registry --no-pacing --json --summary-only --stats
   all=$LAST_MS
   m=$(matched "$kind-all")
+  # Every seeded place must be found by the matching rule and none by the other (registry: the keys, the
+  # 100 group keys and the root; files: the files), or the times compare different work.
+  if [ $kind = reg ]; then want=$((keys + 101)); [ "$keys" -lt 100 ] && want=$((keys + keys + 1)); else want=$files; fi
+  if [ "$m" != "$want" ] || [ "$(matched "$kind-none")" != 0 ]; then
+    echo "$kind: the scans found $m and $(matched "$kind-none") places instead of $want and 0"
+    exit 1
+  fi
   pn=$(peak_kib "$kind-none"); pa=$(peak_kib "$kind-all")
   echo "$kind: bare walker ${bare} ms ($(cat "$work/$kind-bare.out"))"
-  echo "$kind: scan, no match ${none} ms  ratio $(python3 -c "print(round($none/max($bare,1),2))")"
-  echo "$kind: scan, $m matches ${all} ms  ratio $(python3 -c "print(round($all/max($bare,1),2))")"
+  echo "$kind: scan, no match ${none} ms  ratio $(python3 -c "print(round($none/max($bare,1),2))")  (walk alone $(stat_of "$kind-none" ScanMs) ms)"
+  echo "$kind: scan, $m matches ${all} ms  ratio $(python3 -c "print(round($all/max($bare,1),2))")  (walk alone $(stat_of "$kind-all" ScanMs) ms, process until the report $(stat_of "$kind-all" ProcessMs) ms)"
   echo "$kind: peak memory ${pn} KiB without matches, ${pa} KiB with; per matched item $(python3 -c "print(round(($pa-$pn)*1024/max($m,1)))") bytes"
 done
 "$wine" reg delete 'HKCU\Software\QuellonBench' /f >/dev/null 2>&1 || true

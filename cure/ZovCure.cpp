@@ -77,9 +77,11 @@ void TZovCure::ReapFinishedThreads(bool all) {
   }
 }
 
-void TZovCure::AddMatchedItem(const TZovScanedItem& aItem) {
-  if (size_t(FItemCount) >= FItems.size()) FItems.resize(FItems.size() + 16);
-  FItems[size_t(FItemCount)] = aItem;
+void TZovCure::AddMatchedItem(TZovScanedItem aItem) {
+  if (size_t(FItemCount) < FItems.size())
+    FItems[size_t(FItemCount)] = std::move(aItem);
+  else
+    FItems.push_back(std::move(aItem));
   ++FItemCount;
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <deque>
 #include <vector>
 
 #include "cure/BackupIndex.h"
@@ -53,7 +54,7 @@ class TZovCure {
   TZovCure(const TZovCure&) = delete;
   TZovCure& operator=(const TZovCure&) = delete;
 
-  void AddMatchedItem(const TZovScanedItem& aItem);
+  void AddMatchedItem(TZovScanedItem aItem);
   void SetChecked(int aIndex, bool aChecked);
   TZovScanedItem GetMatchedItem(int aIndex) const;
   int GetCheckedItem() const;
@@ -83,7 +84,7 @@ class TZovCure {
   void ReapFinishedThreads(bool all);
 
   TZovCureServices FServices;
-  std::vector<TZovScanedItem> FItems;
+  std::deque<TZovScanedItem> FItems;  // grows by blocks: a long list is never moved as a whole
   int FItemCount = 0;
   std::u16string FBackupPath;
   std::u16string FLastBackupFile;

@@ -19,9 +19,11 @@ bool TZovRuleProcessor::CheckJunkFile(TZovResultItem& Ret) {
   for (size_t i = 1; i < FRuleParams.size() && !listed; ++i)
     listed = SameText(FRuleParams[i], ext) || FRuleParams[i] == u".*";
   if (!listed) return false;
-  std::u16string upper = UpperText(FName);
-  for (const auto& except : FExceptOptions)
-    if (except == upper) return false;
+  if (!FExceptOptions.empty()) {
+    std::u16string upper = UpperText(FName);
+    for (const auto& except : FExceptOptions)
+      if (except == upper) return false;
+  }
 
   std::optional<FileEntry> entry = FListed ? FListed : FContext.Files.Entry(JoinPath(FRoot, FName));
   if (entry && entry->IsFolder()) return false;  // folders are never junk

@@ -95,9 +95,9 @@ void TZovEngine::SetZovCure(TZovCure* aCure) {
 }
 
 void TZovEngine::ThreadMatched(TZovScanThread& aThread) {
-  TZovScanedItem item = aThread.MatchedItemSnapshot();
+  TZovScanedItem item = aThread.TakeMatchedItem();
   if (OnTopicMatched) OnTopicMatched(item);
-  if (FZovCure) FZovCure->AddMatchedItem(item);
+  if (FZovCure) FZovCure->AddMatchedItem(std::move(item));
 }
 
 void TZovEngine::ThreadFinished(TZovScanThread& aThread) {

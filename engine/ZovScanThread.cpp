@@ -70,9 +70,9 @@ TZovScanedItem TZovScanThread::ScannedItemSnapshot() {
   return FZovScannedItem;
 }
 
-TZovScanedItem TZovScanThread::MatchedItemSnapshot() {
+TZovScanedItem TZovScanThread::TakeMatchedItem() {
   std::lock_guard<std::mutex> lock(FLock);
-  return FZovMatchedItem;
+  return std::move(FZovMatchedItem);
 }
 
 bool TZovScanThread::Checkpoint() {
@@ -82,16 +82,21 @@ bool TZovScanThread::Checkpoint() {
 
 void TZovScanThread::Synchronize(const std::function<void()>& call) {
   if (!call || (FEvents.Alive && !*FEvents.Alive)) return;
-  std::exception_ptr error;
-  FServices.Ui.Send([&] {
-    if (FEvents.Alive && !*FEvents.Alive) return;
+  // One pointer in the capture keeps the hand-over free of a heap allocation.
+  struct Pending {
+    const TZovScanThreadEvents& events;
+    const std::function<void()>& call;
+    std::exception_ptr error;
+  } pending{FEvents, call, nullptr};
+  FServices.Ui.Send([p = &pending] {
+    if (p->events.Alive && !*p->events.Alive) return;
     try {
-      call();
+      p->call();
     } catch (...) {
-      error = std::current_exception();
+      p->error = std::current_exception();
     }
   });
-  if (error) std::rethrow_exception(error);
+  if (pending.error) std::rethrow_exception(pending.error);
 }
 
 void TZovScanThread::Raise(const std::function<void(TZovScanThread&)>& handler) {

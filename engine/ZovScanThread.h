@@ -24,7 +24,7 @@ class UiDispatcher;
 class TZovScanThread;
 struct TZovScanThreadEvents {
   std::function<void(TZovScanThread&)> Finished;    // the scan ran to its end
-  std::function<void(TZovScanThread&)> Matched;     // a match: read MatchedItemSnapshot
+  std::function<void(TZovScanThread&)> Matched;     // a match: take it with TakeMatchedItem
   std::function<void(TZovScanThread&)> Terminated;  // the scan stopped (aborted, or failed)
   std::function<void()> Ended;                      // the thread is about to end (always the last call)
   TOnTopicFinished OnTopicFinished;
@@ -59,7 +59,8 @@ class TZovScanThread : public std::enable_shared_from_this<TZovScanThread> {
   bool ItemScaned() const { return FItemScaned; }
 
   TZovScanedItem ScannedItemSnapshot();
-  TZovScanedItem MatchedItemSnapshot();
+  // The item of the match being reported; call it once, from the Matched handler (the thread waits then).
+  TZovScanedItem TakeMatchedItem();
   // The counters; read them only inside a handler (the thread waits then) or after the end.
   const TZovSummary& Summary() const { return FSummary; }
 

@@ -262,9 +262,11 @@ int CmdScan(CliArgs& args) {
   if (int rc = RejectRest(u"scan", args)) return rc;
   ConsoleRun run(options);
   if (!run.LoadTopics()) return kExitUsage;
+  const uint64_t scanStart = SystemClock().NowMs();
   bool finished = run.Scan();
+  const uint64_t scanMs = SystemClock().NowMs() - scanStart;
   PrintResults(run, options, false, u"");
-  if (options.stats) PrintProcessStats();
+  if (options.stats) PrintProcessStats(scanMs);
   if (!finished) WriteErr(u"quellon-cli scan: the scan was aborted\n");
   return finished ? kExitOk : kExitFailed;
 }
@@ -281,10 +283,12 @@ int CmdCure(CliArgs& args) {
     return UsageError(u"cure", u"cure changes the registry and deletes files: add --yes to go ahead (nothing was changed)");
   ConsoleRun run(options);
   if (!run.LoadTopics()) return kExitUsage;
+  const uint64_t scanStart = SystemClock().NowMs();
   if (!run.Scan()) {
     WriteErr(u"quellon-cli cure: the scan was aborted; nothing was cured\n");
     return kExitFailed;
   }
+  const uint64_t scanMs = SystemClock().NowMs() - scanStart;
   if (check) {
     std::u16string error;
     if (!ApplyCheckOption(run.Cure(), *check, error)) return UsageError(u"cure", error);
@@ -303,6 +307,6 @@ int CmdCure(CliArgs& args) {
     }
   }
   PrintResults(run, options, true, backupFile);
-  if (options.stats) PrintProcessStats();
+  if (options.stats) PrintProcessStats(scanMs);
   return ok ? kExitOk : kExitFailed;
 }

@@ -1,3 +1,6 @@
 #pragma once
-// "PeakWorkingSetKiB=<n>" on stderr, for the benchmark script.
-void PrintProcessStats();
+#include <cstdint>
+
+// "PeakWorkingSetKiB=<n>", "ScanMs=<n>" (the scan alone) and "ProcessMs=<n>" (since the process started) on
+// stderr, for the benchmark script.
+void PrintProcessStats(uint64_t scanMs);

@@ -6,9 +6,16 @@
 
 #include <psapi.h>
 
-void PrintProcessStats() {
+void PrintProcessStats(uint64_t scanMs) {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
-  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return;
-  WriteErr(u"PeakWorkingSetKiB=" + IntToText(int64_t(counters.PeakWorkingSetSize / 1024)) + u"\n");
+  if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+    WriteErr(u"PeakWorkingSetKiB=" + IntToText(int64_t(counters.PeakWorkingSetSize / 1024)) + u"\n");
+  WriteErr(u"ScanMs=" + IntToText(int64_t(scanMs)) + u"\n");
+  FILETIME created, exited, kernel, user, now;
+  if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) {
+    GetSystemTimeAsFileTime(&now);
+    auto ticks = [](const FILETIME& t) { return int64_t(uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime); };
+    WriteErr(u"ProcessMs=" + IntToText((ticks(now) - ticks(created)) / 10000) + u"\n");
+  }
 }
