@@ -58,7 +58,7 @@ CHECKVALUES=0
 LEVEL=2
 DB
 for after in 1 17 32; do
-  # Runs follow each other within the same second: each still gets a backup name of its own.
+  # No pause between runs: a run in the same second as the one before still gets a backup name of its own.
   "$wine" regedit /s "$(winpath "$work/seed.reg")" >/dev/null 2>&1
   "$wine" regedit /e "$(winpath "$work/before.reg")" 'HKEY_CURRENT_USER\Software\QuellonKill' >/dev/null 2>&1
   QUELLON_CURE_KILL_AFTER=$after WINEDEBUG=-all "$wine" "$cli" cure --db "$(winpath "$work/kill.db")" \
