@@ -235,24 +235,10 @@ namespace {
 // The text a rule sees for a value: strings up to their first NUL, 32-bit numbers in decimal, a fixed
 // word for binary data and nothing for the other kinds.
 std::u16string ValueText(const RegRawValue& value) {
-  const auto& d = value.data;
   switch (DataKindOfType(value.type)) {
     case RegDataKind::String:
-    case RegDataKind::ExpandString: {
-      std::u16string text;
-      for (size_t i = 0; i + 1 < d.size(); i += 2) {
-        char16_t c = char16_t(d[i] | (d[i + 1] << 8));
-        if (c == 0) break;
-        text += c;
-      }
-      return text;
-    }
-    case RegDataKind::Integer: {
-      uint32_t n = value.type == kRegDword && d.size() == 4
-                       ? uint32_t(d[0]) | uint32_t(d[1]) << 8 | uint32_t(d[2]) << 16 | uint32_t(d[3]) << 24
-                       : 0;
-      return IntToText(int32_t(n));
-    }
+    case RegDataKind::ExpandString: return StringFromRegBytes(value.data);
+    case RegDataKind::Integer: return IntToText(int32_t(NumberFromRegValue(value.type, value.data).value_or(0)));
     case RegDataKind::Binary: return u"Binary Data";
     default: return {};
   }

@@ -85,20 +85,13 @@ class MemoryKey final : public RegKey {
     const RegRawValue* v = node_->deleted ? nullptr : node_->Value(name);
     if (!v) return std::u16string();
     if (v->type != kRegSz && v->type != kRegExpandSz) return std::nullopt;
-    std::u16string text;
-    for (size_t i = 0; i + 1 < v->data.size(); i += 2) {
-      char16_t c = char16_t(v->data[i] | (v->data[i + 1] << 8));
-      if (c == 0) break;
-      text += c;
-    }
-    return text;
+    return StringFromRegBytes(v->data);
   }
   std::optional<uint32_t> ReadNumber(std::u16string_view name) override {
     Lock lock(*mutex_);
     const RegRawValue* v = node_->deleted ? nullptr : node_->Value(name);
-    if (!v || v->type != kRegDword || v->data.size() != 4) return std::nullopt;
-    return uint32_t(v->data[0]) | uint32_t(v->data[1]) << 8 | uint32_t(v->data[2]) << 16 |
-           uint32_t(v->data[3]) << 24;
+    if (!v) return std::nullopt;
+    return NumberFromRegValue(v->type, v->data);
   }
   std::optional<std::vector<uint8_t>> ReadBytes(std::u16string_view name) override {
     Lock lock(*mutex_);

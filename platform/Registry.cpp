@@ -36,6 +36,22 @@ RegDataKind DataKindOfType(uint32_t type) {
   }
 }
 
+std::u16string StringFromRegBytes(const std::vector<uint8_t>& data) {
+  std::u16string text;
+  text.reserve(data.size() / 2);
+  for (size_t i = 0; i + 1 < data.size(); i += 2) {
+    char16_t c = char16_t(data[i] | (data[i + 1] << 8));
+    if (c == 0) break;
+    text += c;
+  }
+  return text;
+}
+
+std::optional<uint32_t> NumberFromRegValue(uint32_t type, const std::vector<uint8_t>& data) {
+  if (type != kRegDword || data.size() != 4) return std::nullopt;
+  return uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
+}
+
 std::optional<std::u16string> ReadStringValue(Registry& reg, RegRoot root, std::u16string_view path,
                                               std::u16string_view name) {
   auto key = reg.OpenRead(root, path);

@@ -46,6 +46,12 @@ enum RegType : uint32_t {
 
 RegDataKind DataKindOfType(uint32_t type);
 
+// Decoding of stored values, the same for every implementation. A string is the UTF-16 text up to its
+// first NUL (the terminator may be missing, an odd last byte is ignored); a number is a REG_DWORD of
+// exactly four bytes.
+std::u16string StringFromRegBytes(const std::vector<uint8_t>& data);
+std::optional<uint32_t> NumberFromRegValue(uint32_t type, const std::vector<uint8_t>& data);
+
 struct RegDataInfo {
   RegDataKind kind = RegDataKind::Unknown;
   uint32_t type = kRegNone;

@@ -83,21 +83,13 @@ class Win32Key final : public RegKey {
     auto raw = ReadRaw(name);
     if (!raw) return std::u16string();
     if (raw->type != kRegSz && raw->type != kRegExpandSz) return std::nullopt;
-    std::u16string text;
-    // Strings may lack their terminator or have an odd byte count; stop at the first NUL.
-    for (size_t i = 0; i + 1 < raw->data.size(); i += 2) {
-      char16_t c = char16_t(raw->data[i] | (raw->data[i + 1] << 8));
-      if (c == 0) break;
-      text += c;
-    }
-    return text;
+    return StringFromRegBytes(raw->data);
   }
 
   std::optional<uint32_t> ReadNumber(std::u16string_view name) override {
     auto raw = ReadRaw(name);
-    if (!raw || raw->type != kRegDword || raw->data.size() != 4) return std::nullopt;
-    return uint32_t(raw->data[0]) | uint32_t(raw->data[1]) << 8 | uint32_t(raw->data[2]) << 16 |
-           uint32_t(raw->data[3]) << 24;
+    if (!raw) return std::nullopt;
+    return NumberFromRegValue(raw->type, raw->data);
   }
 
   std::optional<std::vector<uint8_t>> ReadBytes(std::u16string_view name) override {

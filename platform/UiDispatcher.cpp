@@ -12,8 +12,7 @@ void QueueDispatcher::Send(const std::function<void()>& call) {
   cv_.wait(lock, [&] { return job.done; });
 }
 
-void QueueDispatcher::Pump() {
-  std::unique_lock<std::mutex> lock(mutex_);
+void QueueDispatcher::RunQueued(std::unique_lock<std::mutex>& lock) {
   while (!queue_.empty()) {
     Job* job = queue_.front();
     queue_.pop_front();
@@ -25,18 +24,15 @@ void QueueDispatcher::Pump() {
   }
 }
 
+void QueueDispatcher::Pump() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  RunQueued(lock);
+}
+
 void QueueDispatcher::RunUntil(const std::function<bool()>& done) {
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
-    while (!queue_.empty()) {
-      Job* job = queue_.front();
-      queue_.pop_front();
-      lock.unlock();
-      (*job->call)();
-      lock.lock();
-      job->done = true;
-      cv_.notify_all();
-    }
+    RunQueued(lock);
     lock.unlock();
     bool finished = done();
     lock.lock();

@@ -34,6 +34,8 @@ class QueueDispatcher final : public UiDispatcher {
     const std::function<void()>* call;
     bool done = false;
   };
+  // Runs what is queued; `lock` holds mutex_ on entry and on return, not while a call runs.
+  void RunQueued(std::unique_lock<std::mutex>& lock);
   std::thread::id owner_;
   std::mutex mutex_;
   std::condition_variable cv_;

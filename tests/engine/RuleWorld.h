@@ -1,72 +1,28 @@
 #pragma once
-// A small world for rule tests: a registry, a disk below a Windows-style base folder, environment variables
-// and shortcut targets. The disk is real: natively a scratch folder stands in for drive C: (base "C:\Base\"),
-// under Wine the scratch folder itself is the base.
-#include <filesystem>
-#include <fstream>
+// A small world for rule tests: a registry, the shared test disk and environment, and shortcut targets
+// (relative paths are taken against "cwd" below the base).
 #include <map>
 
+#include "tests/engine/DiskWorld.h"
 #include "engine/ZovRule.h"
 #include "platform/MemoryRegistry.h"
-#include "support/TestSupport.h"
 
-class RuleWorld {
+class RuleWorld : public DiskWorld {
  public:
-  explicit RuleWorld(Registry& reg) : reg_(reg) {
-#ifdef _WIN32
-    base_ = scratch_.Text();
-#else
-    ownFs_ = CreatePosixFileSystem(scratch_.Path().string(), (scratch_.Path() / "C" / "Base" / "cwd").string());
-    base_ = u"C:\\Base\\";
-#endif
-    Folder(u"cwd");
-    env_.Set(u"SystemRoot", base_ + u"Windows");
-  }
+  explicit RuleWorld(Registry& reg) : DiskWorld(u"cwd"), reg_(reg) {}
 
-  FileSystem& Files() {
-#ifdef _WIN32
-    return SystemFileSystem();
-#else
-    return *ownFs_;
-#endif
-  }
-  const std::u16string& Base() const { return base_; }
-  std::u16string At(std::u16string_view rel) const { return base_ + std::u16string(rel); }
-  MapEnvironment& Env() { return env_; }
   std::map<std::u16string, std::optional<std::u16string>>& Links() { return links_; }
 
   TRuleContext Context() {
-    return TRuleContext{reg_, Files(), env_, [this](std::u16string_view file) -> std::optional<std::u16string> {
+    return TRuleContext{reg_, Files(), Env(), [this](std::u16string_view file) -> std::optional<std::u16string> {
                           for (auto& [name, target] : links_)
                             if (SameText(name, file)) return target;
                           return std::u16string();
                         }};
   }
 
-  // The real path of a path below the base ("Temp\a.tmp").
-  std::filesystem::path Real(std::u16string_view rel) const {
-    std::u16string r(rel);
-#ifdef _WIN32
-    return std::filesystem::path(base_ + r);
-#else
-    for (auto& c : r)
-      if (c == u'\\') c = u'/';
-    return scratch_.Path() / "C" / "Base" / std::filesystem::path(r);
-#endif
-  }
-  void File(std::u16string_view rel, std::string_view content = "x") {
-    auto p = Real(rel);
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << content;
-  }
-  void Folder(std::u16string_view rel) { std::filesystem::create_directories(Real(rel)); }
-
  private:
   Registry& reg_;
-  ScratchDir scratch_;
-  std::unique_ptr<FileSystem> ownFs_;
-  std::u16string base_;
-  MapEnvironment env_;
   std::map<std::u16string, std::optional<std::u16string>> links_;
 };
 

@@ -23,9 +23,15 @@ inline ChildReport ReadChildReport(const std::u16string& path) {
 }
 
 // For children we cannot wait on: polls for the report (written whole by a rename), at most one minute.
+// A report that cannot be read yet (Wine may refuse the open for a moment after the rename) is read again.
 inline ChildReport AwaitChildReport(const std::u16string& path) {
-  for (int i = 0; i < 6000 && GetFileAttributesW(WStr(path).c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
-  return ReadChildReport(path);
+  ChildReport report;
+  for (int i = 0; i < 6000; ++i, Sleep(10)) {
+    if (GetFileAttributesW(WStr(path).c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+    report = ReadChildReport(path);
+    if (!report.empty()) break;
+  }
+  return report;
 }
 
 inline std::u16string ChildProgram() { return U16((TestProgramDir() / "childproc.exe").wstring()); }
