@@ -33,7 +33,8 @@ class CureFiles {
   virtual bool WriteAllReplace(const std::u16string& path, std::string_view bytes) = 0;
   virtual bool RemoveFile(const std::u16string& path) = 0;  // true also when nothing was there
   virtual bool CreateFolders(const std::u16string& path) = 0;
-  // Creates or empties `path` and keeps it open for appending.
+  // Creates `path` and keeps it open for appending. Never empties a file: nullptr when anything is already
+  // there, as when it cannot be made.
   virtual std::unique_ptr<AppendOnlyFile> CreateAppendOnly(const std::u16string& path) = 0;
   // Deletes the plain file `name` in `folder`. Refuses when `name` is not a single plain entry name, when
   // the entry is a link or a folder, or when a folder on the way (below the drive) is a link.

@@ -56,8 +56,7 @@ class CureFilesOverFs final : public CureFiles {
   bool RemoveFile(const std::u16string& path) override { return fs_.RemoveFile(path) || !fs_.Entry(path); }
   bool CreateFolders(const std::u16string& path) override { return fs_.CreateFolder(path); }
   std::unique_ptr<AppendOnlyFile> CreateAppendOnly(const std::u16string& path) override {
-    auto entry = fs_.Entry(path);
-    if (entry && entry->IsFolder()) return nullptr;
+    if (fs_.Entry(path)) return nullptr;
     if (!fs_.WriteAll(path, {})) return nullptr;
     return std::make_unique<RewriteAppendFile>(fs_, path);
   }

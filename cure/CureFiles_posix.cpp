@@ -115,7 +115,7 @@ class PosixCureFiles final : public CureFiles {
   }
 
   std::unique_ptr<AppendOnlyFile> CreateAppendOnly(const std::u16string& path) override {
-    int fd = ::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return nullptr;
     return std::make_unique<PosixAppendFile>(fd);
   }

@@ -134,7 +134,7 @@ class Win32CureFiles final : public CureFiles {
   }
 
   std::unique_ptr<AppendOnlyFile> CreateAppendOnly(const std::u16string& path) override {
-    UniqueFileHandle file(CreateFileW(WStr(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    UniqueFileHandle file(CreateFileW(WStr(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return nullptr;
     return std::make_unique<Win32AppendFile>(std::move(file));

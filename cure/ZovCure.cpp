@@ -118,19 +118,27 @@ bool TZovCure::StartCure() {
   ReapFinishedThreads(false);
   CureFiles& files = *FServices.Files;
   files.CreateFolders(FBackupPath);
-  // Two runs in one second would share a name and the second would wipe the first one's backup.
+  // The backup's name is claimed by creating the file, which never empties one: a name taken by an earlier
+  // run, or by another process curing in the same second, moves this run on by one second. The file holds
+  // its header before the first change can be made; when it cannot be made, no registry change is.
   TCureDateTime start = FServices.Now();
-  for (int tries = 0; tries < 3600 && files.FileExists(JoinFolderName(FBackupPath, BackupFileNameFor(start)));
-       ++tries)
-    start = NextSecond(start);
+  TBackupWriter backup;
+  for (int tries = 0; tries < 3600; ++tries, start = NextSecond(start))
+    if (backup.Open(files, JoinFolderName(FBackupPath, BackupFileNameFor(start))) != TBackupOpen::Taken) break;
   std::u16string fileName = BackupFileNameFor(start);
-  if (!AppendInfoRecLine(files, FBackupPath, InfoRecLine(start, FItemCount, fileName))) return false;
+  if (!AppendInfoRecLine(files, FBackupPath, InfoRecLine(start, FItemCount, fileName))) {
+    if (backup.IsOpen()) {
+      backup.Close();
+      files.RemoveFile(JoinFolderName(FBackupPath, fileName));  // only its header: nothing was changed
+    }
+    return false;
+  }
 
   if (OnStarted) OnStarted(this);
 
   FRunningWorkers.fetch_add(1);
   FLastBackupFile = JoinFolderName(FBackupPath, fileName);
-  auto worker = std::make_shared<TZovCureThread>(FLastBackupFile, *this);
+  auto worker = std::make_shared<TZovCureThread>(FLastBackupFile, std::move(backup), *this);
   FZovCureThread = worker;
   FStartTime = start;
   FThreads.push_back({std::thread([worker] { worker->Execute(); }), worker});

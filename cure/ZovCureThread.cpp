@@ -50,16 +50,18 @@ std::u16string CureValueText(const std::u16string& line) {
 
 }  // namespace
 
-bool TBackupWriter::Open(CureFiles& files, const std::u16string& path) {
+TBackupOpen TBackupWriter::Open(CureFiles& files, const std::u16string& path) {
   FFile = files.CreateAppendOnly(path);
-  if (FFile && FFile->Append(RegFileHeaderBytes())) return true;
+  if (!FFile) return files.FileExists(path) ? TBackupOpen::Taken : TBackupOpen::Failed;
+  if (FFile->Append(RegFileHeaderBytes())) return TBackupOpen::Created;
   FFile.reset();
-  return false;
+  files.RemoveFile(path);
+  return TBackupOpen::Failed;
 }
 
 bool TBackupWriter::Add(const std::u16string& block) { return FFile && FFile->Append(Utf16LeBytes(block)); }
 
-TZovCureThread::TZovCureThread(const std::u16string& aRegFile, TZovCure& aZovCure)
+TZovCureThread::TZovCureThread(const std::u16string& aRegFile, TBackupWriter aBackup, TZovCure& aZovCure)
     : FServices(aZovCure.FServices),
       FItems(aZovCure.FItems.begin(), aZovCure.FItems.begin() + aZovCure.FItemCount),
       FItemCount(aZovCure.FItemCount),
@@ -69,9 +71,9 @@ TZovCureThread::TZovCureThread(const std::u16string& aRegFile, TZovCure& aZovCur
       FOnAbort(aZovCure.OnAbort),
       FEngine(&aZovCure),
       FEngineAlive(aZovCure.FAlive),
+      FRegBkExporter(std::move(aBackup)),
       FRegBkFileName(aRegFile) {
-  // The backup exists, holding the header, before the first change can be made.
-  FBackupOpen = FRegBkExporter.Open(*FServices.Files, FRegBkFileName);
+  FBackupOpen = FRegBkExporter.IsOpen();
 }
 
 void TZovCureThread::Execute() {

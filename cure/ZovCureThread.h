@@ -2,6 +2,7 @@
 // One cure run on its own thread. Each item's backup, action and events run on the user-interface thread
 // through the dispatcher; the worker itself paces, writes and imports the cure file and closes the backup.
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,9 +12,16 @@
 
 // The backup file, written ahead: the header when it is created, then one whole block per change, each on
 // disk before the change is made.
+enum class TBackupOpen : uint8_t {
+  Created,  // the file is new and holds the header
+  Taken,    // something is there already: another name is needed
+  Failed,   // it cannot be made here (or its header cannot be written; then it is removed again)
+};
+
 class TBackupWriter {
  public:
-  bool Open(CureFiles& files, const std::u16string& path);
+  TBackupOpen Open(CureFiles& files, const std::u16string& path);
+  bool IsOpen() const { return FFile != nullptr; }
   bool Add(const std::u16string& block);
   void Close() { FFile.reset(); }
 
@@ -23,8 +31,9 @@ class TBackupWriter {
 
 class TZovCureThread : public std::enable_shared_from_this<TZovCureThread> {
  public:
-  // Copies the engine's items and events and creates the backup file (header only).
-  TZovCureThread(const std::u16string& aRegFile, TZovCure& aZovCure);
+  // Copies the engine's items and events; `aBackup` is the backup file, already created (or not open, and
+  // then no registry change is made).
+  TZovCureThread(const std::u16string& aRegFile, TBackupWriter aBackup, TZovCure& aZovCure);
 
   void Execute();
   void Terminate() { FTerminated = true; }

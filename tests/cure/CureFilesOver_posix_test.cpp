@@ -40,6 +40,9 @@ TEST(CureFilesOver, WindowsPathsOnAMappedDriveAndNoLinksFollowed) {
   ASSERT_TRUE(append->Append("ab"));
   ASSERT_TRUE(append->Append("cd"));
   EXPECT_EQ(files->ReadAll(u"C:\\backup\\deep\\b.reg"), "abcd");
+  append.reset();
+  EXPECT_FALSE(files->CreateAppendOnly(u"C:\\backup\\deep\\b.reg"));  // never emptied
+  EXPECT_EQ(files->ReadAll(u"C:\\backup\\deep\\b.reg"), "abcd");
   EXPECT_FALSE(files->CreateAppendOnly(u"C:\\backup\\deep"));  // a folder
   ASSERT_TRUE(files->WriteAllReplace(u"C:\\backup\\i.rec", "x"));
   EXPECT_TRUE(files->FileExists(u"C:\\backup\\i.rec"));

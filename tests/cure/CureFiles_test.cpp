@@ -30,9 +30,12 @@ TEST(CureFiles, ReplaceAppendReadAndDelete) {
 
   std::u16string log = JoinFolderName(dir.Text(), u"b.reg");
   ASSERT_TRUE(files.WriteAllReplace(log, "old content"));
+  EXPECT_FALSE(files.CreateAppendOnly(log));  // never emptied
+  EXPECT_EQ(files.ReadAll(log), "old content");
+  ASSERT_TRUE(files.RemoveFile(log));
   auto append = files.CreateAppendOnly(log);
   ASSERT_TRUE(append);
-  EXPECT_EQ(files.ReadAll(log), "");  // emptied
+  EXPECT_EQ(files.ReadAll(log), "");
   ASSERT_TRUE(append->Append("ab"));
   EXPECT_EQ(files.ReadAll(log), "ab");  // on disk while still open
   ASSERT_TRUE(append->Append("cd"));
