@@ -63,7 +63,13 @@ std::string SerializeInfoRec(const std::vector<std::u16string>& lines) {
   return bytes;
 }
 
+std::unique_ptr<FileLock> LockInfoRec(CureFiles& files, std::u16string_view folder) {
+  return files.LockFile(JoinFolderName(folder, std::u16string(kInfoRecName) + u".lock"));
+}
+
 bool AppendInfoRecLine(CureFiles& files, std::u16string_view folder, const std::u16string& line) {
+  auto lock = LockInfoRec(files, folder);
+  if (!lock) return false;
   std::u16string path = JoinFolderName(folder, kInfoRecName);
   std::vector<std::u16string> lines;
   if (files.FileExists(path)) {

@@ -15,6 +15,12 @@ class AppendOnlyFile {
   virtual bool Append(std::string_view bytes) = 0;
 };
 
+// Held while it lives; see CureFiles::LockFile.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
 // Outcome of deleting one directory entry without following links.
 enum class EntryDeleteResult : uint8_t {
   Deleted,
@@ -36,6 +42,9 @@ class CureFiles {
   // Creates `path` and keeps it open for appending. Never empties a file: nullptr when anything is already
   // there, as when it cannot be made.
   virtual std::unique_ptr<AppendOnlyFile> CreateAppendOnly(const std::u16string& path) = 0;
+  // Waits, a few seconds at most, until no other process holds the lock file `path`, then holds it until
+  // the result is dropped; a process that ends lets go of it. nullptr when it cannot be had.
+  virtual std::unique_ptr<FileLock> LockFile(const std::u16string& path) = 0;
   // Deletes the plain file `name` in `folder`. Refuses when `name` is not a single plain entry name, when
   // the entry is a link or a folder, or when a folder on the way (below the drive) is a link.
   virtual EntryDeleteResult DeletePlainFileNoFollow(const std::u16string& folder, const std::u16string& name) = 0;

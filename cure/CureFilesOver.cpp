@@ -1,5 +1,10 @@
 #include "cure/CureFilesOver.h"
 
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+
 namespace {
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
@@ -25,6 +30,36 @@ size_t RootLength(std::u16string_view path) {
 }
 
 std::vector<uint8_t> Bytes(std::string_view s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+// Locks among the users of this process: a file system seam has no locks of its own.
+class ProcessLocks {
+ public:
+  static ProcessLocks& Instance() {
+    static ProcessLocks locks;
+    return locks;
+  }
+  bool TryTake(const std::u16string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_.insert(path).second;
+  }
+  void Release(const std::u16string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_.erase(path);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<std::u16string> held_;
+};
+
+class ProcessFileLock final : public FileLock {
+ public:
+  explicit ProcessFileLock(std::u16string path) : path_(std::move(path)) {}
+  ~ProcessFileLock() override { ProcessLocks::Instance().Release(path_); }
+
+ private:
+  std::u16string path_;
+};
 
 class RewriteAppendFile final : public AppendOnlyFile {
  public:
@@ -59,6 +94,14 @@ class CureFilesOverFs final : public CureFiles {
     if (fs_.Entry(path)) return nullptr;
     if (!fs_.WriteAll(path, {})) return nullptr;
     return std::make_unique<RewriteAppendFile>(fs_, path);
+  }
+
+  std::unique_ptr<FileLock> LockFile(const std::u16string& path) override {
+    for (int attempt = 0; attempt < 500; ++attempt) {
+      if (ProcessLocks::Instance().TryTake(path)) return std::make_unique<ProcessFileLock>(path);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return nullptr;
   }
 
   EntryDeleteResult DeletePlainFileNoFollow(const std::u16string& folder, const std::u16string& name) override {

@@ -1,5 +1,6 @@
 // Native stand-in of the cure's disk access, on POSIX calls; used by the native tests on scratch folders.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,15 @@ class PosixAppendFile final : public AppendOnlyFile {
   explicit PosixAppendFile(int fd) : fd_(fd) {}
   ~PosixAppendFile() override { ::close(fd_); }
   bool Append(std::string_view bytes) override { return WriteAllFd(fd_, bytes) && ::fsync(fd_) == 0; }
+
+ private:
+  int fd_;
+};
+
+class PosixFileLock final : public FileLock {
+ public:
+  explicit PosixFileLock(int fd) : fd_(fd) {}
+  ~PosixFileLock() override { ::close(fd_); }  // closing lets go of the lock
 
  private:
   int fd_;
@@ -118,6 +128,19 @@ class PosixCureFiles final : public CureFiles {
     int fd = ::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return nullptr;
     return std::make_unique<PosixAppendFile>(fd);
+  }
+
+  std::unique_ptr<FileLock> LockFile(const std::u16string& path) override {
+    int fd = ::open(Native(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    // flock locks belong to the open file, so two opens conflict within one process too.
+    for (int attempt = 0; attempt < 500; ++attempt) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return std::make_unique<PosixFileLock>(fd);
+      if (errno != EWOULDBLOCK && errno != EINTR) break;
+      ::usleep(20000);
+    }
+    ::close(fd);
+    return nullptr;
   }
 
   // Walks the folder one component at a time with O_NOFOLLOW, so no link on the way is followed, then

@@ -26,6 +26,14 @@ class Win32AppendFile final : public AppendOnlyFile {
   UniqueFileHandle file_;
 };
 
+class Win32FileLock final : public FileLock {
+ public:
+  explicit Win32FileLock(UniqueFileHandle file) : file_(std::move(file)) {}
+
+ private:
+  UniqueFileHandle file_;
+};
+
 bool IsPlainEntryName(std::u16string_view name) {
   if (name.empty() || name == u"." || name == u"..") return false;
   for (char16_t c : name)
@@ -138,6 +146,20 @@ class Win32CureFiles final : public CureFiles {
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return nullptr;
     return std::make_unique<Win32AppendFile>(std::move(file));
+  }
+
+  std::unique_ptr<FileLock> LockFile(const std::u16string& path) override {
+    // An open without sharing is the lock: the system ends it with the process, so it cannot go stale.
+    for (int attempt = 0; attempt < 500; ++attempt) {
+      UniqueFileHandle file(CreateFileW(WStr(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+      if (file) return std::make_unique<Win32FileLock>(std::move(file));
+      DWORD error = GetLastError();
+      // Held by another process, or just being deleted by the one that held it.
+      if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return nullptr;
+      Sleep(20);
+    }
+    return nullptr;
   }
 
   EntryDeleteResult DeletePlainFileNoFollow(const std::u16string& folder, const std::u16string& name) override {

@@ -1,5 +1,7 @@
 #include "cure/uRestore.h"
 
+#include <algorithm>
+
 #include "cure/BackupIndex.h"
 #include "cure/CureFiles.h"
 #include "cure/CurePrograms.h"
@@ -47,16 +49,26 @@ bool TRestoreCenter::SaveInfoFile() {
   return FFiles.WriteAllReplace(JoinFolderName(FConfig.BackupFolder, kInfoRecName), SerializeInfoRec(FInfoFile));
 }
 
+bool TRestoreCenter::ReadInfoFile() {
+  std::u16string infoPath = JoinFolderName(FConfig.BackupFolder, kInfoRecName);
+  if (!FFiles.FileExists(infoPath)) {
+    FInfoFile.clear();
+    return true;
+  }
+  auto bytes = FFiles.ReadAll(infoPath);
+  if (!bytes) return false;
+  FInfoFile = ParseInfoRec(*bytes);
+  return true;
+}
+
 bool TRestoreCenter::Load() {
   FInfoFile.clear();
   FBkFileNames.clear();
   FRows.clear();
-  std::u16string infoPath = JoinFolderName(FConfig.BackupFolder, kInfoRecName);
-  if (FFiles.FileExists(infoPath)) {
-    auto bytes = FFiles.ReadAll(infoPath);
-    if (!bytes) return false;  // an index we cannot read is left as it is
-    FInfoFile = ParseInfoRec(*bytes);
-  }
+  // Held from the read to the write, so that a cure of another process cannot add a line in between
+  // that the write would drop. Without it the list is still built, but nothing is pruned or written.
+  auto lock = LockInfoRec(FFiles, FConfig.BackupFolder);
+  if (!ReadInfoFile()) return false;  // an index we cannot read is left as it is
   // Newest last in the file, newest first in the list. Lines removed while walking are only marked, so
   // the positions kept in the rows stay those of the final index.
   std::vector<bool> removed(FInfoFile.size(), false);
@@ -72,7 +84,7 @@ bool TRestoreCenter::Load() {
     if (fields.size() < 3) continue;
     std::u16string file = JoinFolderName(FConfig.BackupFolder, fields[2]);
     if (!FFiles.FileExists(file)) continue;
-    if (FConfig.MaxBackup >= 1 && i > FConfig.MaxBackup) {
+    if (lock && FConfig.MaxBackup >= 1 && i > FConfig.MaxBackup) {
       FFiles.RemoveFile(file);
       removed[pos] = true;
       continue;
@@ -96,7 +108,7 @@ bool TRestoreCenter::Load() {
     FBkFileNames.push_back(p.row.BackupFile);
     FRows.push_back(std::move(p.row));
   }
-  return SaveInfoFile();
+  return lock ? SaveInfoFile() : true;
 }
 
 TRestoreOutcome TRestoreCenter::Restore(int row) {
@@ -108,16 +120,29 @@ TRestoreOutcome TRestoreCenter::Restore(int row) {
 
 TRestoreOutcome TRestoreCenter::DeleteBackup(int row) {
   if (row < 0 || size_t(row) >= FRows.size()) return TRestoreOutcome::NoSelection;
-  TRestoreRow gone = FRows[size_t(row)];
-  FFiles.RemoveFile(gone.BackupFile);  // already gone is fine
+  // The rows' lines by their text: the index is read again under the lock, since a cure of another process
+  // may have added lines since the list was built, and their positions are found again in it.
+  auto lineOf = [this](const TRestoreRow& r) {
+    return r.InfoLine < FInfoFile.size() ? FInfoFile[r.InfoLine] : std::u16string();
+  };
+  const std::u16string goneLine = lineOf(FRows[size_t(row)]);
+  const std::u16string goneFile = FRows[size_t(row)].BackupFile;
+  std::vector<std::u16string> rowLines;
+  for (const auto& r : FRows) rowLines.push_back(lineOf(r));
+  rowLines.erase(rowLines.begin() + row);
   FBkFileNames.erase(FBkFileNames.begin() + row);
   FRows.erase(FRows.begin() + row);
-  if (gone.InfoLine < FInfoFile.size()) {
-    FInfoFile.erase(FInfoFile.begin() + std::ptrdiff_t(gone.InfoLine));
-    for (auto& r : FRows)
-      if (r.InfoLine > gone.InfoLine) --r.InfoLine;
+  FFiles.RemoveFile(goneFile);  // already gone is fine
+
+  auto lock = LockInfoRec(FFiles, FConfig.BackupFolder);
+  if (lock) ReadInfoFile();
+  auto gone = std::find(FInfoFile.begin(), FInfoFile.end(), goneLine);
+  if (!goneLine.empty() && gone != FInfoFile.end()) FInfoFile.erase(gone);
+  for (size_t i = 0; i < FRows.size(); ++i) {
+    auto at = std::find(FInfoFile.begin(), FInfoFile.end(), rowLines[i]);
+    FRows[i].InfoLine = size_t(at - FInfoFile.begin());
   }
-  SaveInfoFile();
+  if (lock) SaveInfoFile();
   return TRestoreOutcome::Deleted;
 }
 

@@ -62,6 +62,7 @@ class TRestoreCenter {
   TRestoreOutcome ViewSystemRestore(ProgramStarter& programs, const std::u16string& systemFolder);
 
  private:
+  bool ReadInfoFile();  // false when the index is there but cannot be read
   bool SaveInfoFile();
 
   CureFiles& FFiles;

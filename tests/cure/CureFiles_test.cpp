@@ -1,6 +1,9 @@
 // The cure's disk access against real scratch folders: whole-file replacement, write-ahead appends, and
 // deletion that never acts through a link.
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "cure/CureFiles.h"
 #include "support/TestSupport.h"
@@ -15,6 +18,29 @@ std::u16string Text(const fs::path& p) {
 #else
   return Utf8ToUtf16(p.string());
 #endif
+}
+
+TEST(CureFiles, ALockFileHasOneHolderAtATime) {
+  ScratchDir dir;
+  CureFiles& files = SystemCureFiles();
+  std::u16string path = JoinFolderName(dir.Text(), u"index.lock");
+  auto first = files.LockFile(path);
+  ASSERT_TRUE(first);
+  std::atomic<bool> released{false}, taken{false}, takenAfterRelease{false};
+  std::thread other([&] {
+    auto second = files.LockFile(path);
+    taken = second != nullptr;
+    takenAfterRelease = released.load();
+  });
+  // Gives the other holder time to try while the lock is held; it must wait, not take it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  released = true;
+  first.reset();
+  other.join();
+  EXPECT_TRUE(taken);
+  EXPECT_TRUE(takenAfterRelease);
+  EXPECT_TRUE(files.LockFile(path));  // free again once dropped
+  EXPECT_FALSE(files.LockFile(JoinFolderName(JoinFolderName(dir.Text(), u"missing-folder"), u"x.lock")));
 }
 
 TEST(CureFiles, ReplaceAppendReadAndDelete) {

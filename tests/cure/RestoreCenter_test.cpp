@@ -136,6 +136,19 @@ TEST_F(RestoreCenterTest, DeletingTheSecondRowRemovesExactlyItsFileAndLine) {
   EXPECT_EQ(IndexOnDisk(), (std::vector<std::u16string>{Line(3)}));
 }
 
+TEST_F(RestoreCenterTest, DeletingKeepsALineAnotherProcessAddedAfterTheListWasBuilt) {
+  MakeBackups(2, [](int) { return 1; });
+  auto center = Center(20);
+  ASSERT_TRUE(center.Load());
+  // A cure elsewhere finishes while the list is open.
+  ASSERT_TRUE(files.WriteAllReplace(Path(Name(3)), BackupWithChanges(1)));
+  ASSERT_TRUE(AppendInfoRecLine(files, folder, Line(3)));
+  EXPECT_EQ(center.DeleteBackup(1), TRestoreOutcome::Deleted);  // the older one, line 1
+  EXPECT_EQ(IndexOnDisk(), (std::vector<std::u16string>{Line(2), Line(3)}));
+  EXPECT_EQ(center.DeleteBackup(0), TRestoreOutcome::Deleted);  // the row still finds its own line
+  EXPECT_EQ(IndexOnDisk(), (std::vector<std::u16string>{Line(3)}));
+}
+
 TEST_F(RestoreCenterTest, DeletingABackupWhoseFileIsAlreadyGoneStillRemovesRowAndLine) {
   MakeBackups(2, [](int) { return 1; });
   auto center = Center(20);
