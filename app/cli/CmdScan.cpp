@@ -194,7 +194,11 @@ void PrintSummaryText(const TZovSummary& s) {
 }
 
 std::u16string ItemPlace(const TZovScanedItem& item) {
-  if (item.LocationStyle == lsDisk) return item.ScanedPath + item.ScanedName;
+  if (item.LocationStyle == lsDisk) {
+    // A listed entry: its folder (with the separator) and its name. The sweep entry names the program itself.
+    bool folder = !item.ScanedPath.empty() && (item.ScanedPath.back() == u'\\' || item.ScanedPath.back() == u'/');
+    return folder ? item.ScanedPath + item.ScanedName : item.ScanedPath;
+  }
   std::u16string place = item.ScanedRoot + u"\\" + item.ScanedPath;
   if (!item.ScanedSection.empty() || item.LocationStyle == lsRegistryItem) place += u" : " + item.ScanedSection;
   return place;

@@ -265,6 +265,9 @@ left = [i["TopicName"] for i in items]
 assert left == ["E2E Sweep"], left   # the sweep entry stands for the whole machine and always matches
 PY
 check "after the cure only the sweep entry is found again" $?
+"$wine" "$cli" scan --db "$db" --category $cats --no-pacing >"$work/rescan.txt" 2>/dev/null
+check "the text form names the sweep program once ($(grep 'E2E Sweep' "$work/rescan.txt" | tr -d '\r'))" \
+  $(grep 'E2E Sweep' "$work/rescan.txt" | tr -d '\r' | grep -qiE ': [A-Z]:.*\\sweephelper\.exe$'; echo $?)
 
 "$wine" "$cli" backups --json >"$work/backups.json" 2>/dev/null
 python3 - "$work/backups.json" "$backup" <<'PY'
