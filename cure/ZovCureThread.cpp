@@ -72,9 +72,7 @@ TZovCureThread::TZovCureThread(const std::u16string& aRegFile, TBackupWriter aBa
       FEngine(&aZovCure),
       FEngineAlive(aZovCure.FAlive),
       FRegBkExporter(std::move(aBackup)),
-      FRegBkFileName(aRegFile) {
-  FBackupOpen = FRegBkExporter.IsOpen();
-}
+      FRegBkFileName(aRegFile) {}
 
 void TZovCureThread::Execute() {
   UiDispatcher& ui = *FServices.Ui;
@@ -154,13 +152,13 @@ TZovCureStatus TZovCureThread::CureRegistryItem(const TZovScanedItem& item) {
     if (!CanNameInFile(item.ScanedSection)) return csUncured;  // could not be backed up
     if (auto raw = key->ReadRaw(item.ScanedSection)) {
       std::u16string block = ValueBlock(item.ScanedRoot, item.ScanedPath, ExactValueLine(item.ScanedSection, *raw));
-      if (!FBackupOpen || !FRegBkExporter.Add(block)) return csUncured;  // no backup, no change
+      if (!FRegBkExporter.Add(block)) return csUncured;  // no backup, no change
     }
     return key->DeleteValue(item.ScanedSection) ? csCured : csUncured;
   }
   if (IsRootItself(item.ScanedPath) || !reg.KeyExists(root, item.ScanedPath)) return csUncured;
   auto block = WholeKeyBlock(reg, item.ScanedRoot, item.ScanedPath);
-  if (!block || !FBackupOpen || !FRegBkExporter.Add(*block)) return csUncured;
+  if (!block || !FRegBkExporter.Add(*block)) return csUncured;
   return reg.DeleteKey(root, item.ScanedPath) ? csCured : csUncured;
 }
 
@@ -191,7 +189,7 @@ TZovCureStatus TZovCureThread::CureOptimizationItem(const TZovScanedItem& item) 
   std::u16string line = DeleteValueLine(item.ScanedSection);
   if (auto key = FServices.Reg->OpenRead(RootKeyFromName(item.ScanedRoot), item.ScanedPath))
     if (auto raw = key->ReadRaw(item.ScanedSection)) line = ExactValueLine(item.ScanedSection, *raw);
-  if (!FBackupOpen || !FRegBkExporter.Add(ValueBlock(item.ScanedRoot, item.ScanedPath, line))) return csUncured;
+  if (!FRegBkExporter.Add(ValueBlock(item.ScanedRoot, item.ScanedPath, line))) return csUncured;
   if (!item.ScanedName.empty())
     FRegCureText += ValueBlock(item.ScanedRoot, item.ScanedPath, CureValueText(item.ScanedName));
   return csIgnored;

@@ -22,7 +22,7 @@ class TBackupWriter {
  public:
   TBackupOpen Open(CureFiles& files, const std::u16string& path);
   bool IsOpen() const { return FFile != nullptr; }
-  bool Add(const std::u16string& block);
+  bool Add(const std::u16string& block);  // false when not open: no backup, no change
   void Close() { FFile.reset(); }
 
  private:
@@ -57,7 +57,6 @@ class TZovCureThread : public std::enable_shared_from_this<TZovCureThread> {
   TZovCure* FEngine;  // the sender of notify events; only used while the engine is alive
   std::shared_ptr<std::atomic<bool>> FEngineAlive;
   TBackupWriter FRegBkExporter;
-  bool FBackupOpen = false;
   std::u16string FRegCureText;  // blocks of the cure file, written out after the last item
   std::u16string FRegBkFileName;
   std::u16string FRegCureFileName;
