@@ -134,15 +134,17 @@ TRestoreOutcome TRestoreCenter::DeleteBackup(int row) {
   FRows.erase(FRows.begin() + row);
   FFiles.RemoveFile(goneFile);  // already gone is fine
 
+  // Written back only when read afresh under the lock: never over lines we have not seen, nor over an
+  // index that cannot be read.
   auto lock = LockInfoRec(FFiles, FConfig.BackupFolder);
-  if (lock) ReadInfoFile();
+  const bool current = lock && ReadInfoFile();
   auto gone = std::find(FInfoFile.begin(), FInfoFile.end(), goneLine);
   if (!goneLine.empty() && gone != FInfoFile.end()) FInfoFile.erase(gone);
   for (size_t i = 0; i < FRows.size(); ++i) {
     auto at = std::find(FInfoFile.begin(), FInfoFile.end(), rowLines[i]);
     FRows[i].InfoLine = size_t(at - FInfoFile.begin());
   }
-  if (lock) SaveInfoFile();
+  if (current) SaveInfoFile();
   return TRestoreOutcome::Deleted;
 }
 

@@ -2,7 +2,6 @@
 // Hand-over from a worker thread to the user-interface thread. Workers never touch windows: every event
 // goes through Send, which runs the call on the user-interface thread and returns when it has run.
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
