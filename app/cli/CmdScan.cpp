@@ -124,6 +124,7 @@ class ConsoleRun {
   }
 
   bool Scan() {
+    const uint64_t start = SystemClock().NowMs();
     {
       auto role = ui_.Hold();
       engine_.StartScan();
@@ -136,8 +137,10 @@ class ConsoleRun {
       }
       return scanDone_ && !engine_.IsRunning();
     });
+    scanMs_ = SystemClock().NowMs() - start;
     return !scanAborted_;
   }
+  uint64_t ScanMs() const { return scanMs_; }  // how long the last scan took
 
   TZovCure& Cure() { return cure_; }
   const TZovSummary& Summary() const { return engine_.Summary(); }
@@ -181,6 +184,7 @@ class ConsoleRun {
   TZovCure cure_;
   bool scanDone_ = false, scanAborted_ = false;
   bool cureDone_ = false, cureAborted_ = false;
+  uint64_t scanMs_ = 0;
   std::map<int, TZovCureStatus> cureStatus_;
 };
 
@@ -266,11 +270,9 @@ int CmdScan(CliArgs& args) {
   if (int rc = RejectRest(u"scan", args)) return rc;
   ConsoleRun run(options);
   if (!run.LoadTopics()) return kExitUsage;
-  const uint64_t scanStart = SystemClock().NowMs();
   bool finished = run.Scan();
-  const uint64_t scanMs = SystemClock().NowMs() - scanStart;
   PrintResults(run, options, false, u"");
-  if (options.stats) PrintProcessStats(scanMs);
+  if (options.stats) PrintProcessStats(run.ScanMs());
   if (!finished) WriteErr(u"quellon-cli scan: the scan was aborted\n");
   return finished ? kExitOk : kExitFailed;
 }
@@ -287,12 +289,10 @@ int CmdCure(CliArgs& args) {
     return UsageError(u"cure", u"cure changes the registry and deletes files: add --yes to go ahead (nothing was changed)");
   ConsoleRun run(options);
   if (!run.LoadTopics()) return kExitUsage;
-  const uint64_t scanStart = SystemClock().NowMs();
   if (!run.Scan()) {
     WriteErr(u"quellon-cli cure: the scan was aborted; nothing was cured\n");
     return kExitFailed;
   }
-  const uint64_t scanMs = SystemClock().NowMs() - scanStart;
   if (check) {
     std::u16string error;
     if (!ApplyCheckOption(run.Cure(), *check, error)) return UsageError(u"cure", error);
@@ -311,6 +311,6 @@ int CmdCure(CliArgs& args) {
     }
   }
   PrintResults(run, options, true, backupFile);
-  if (options.stats) PrintProcessStats(scanMs);
+  if (options.stats) PrintProcessStats(run.ScanMs());
   return ok ? kExitOk : kExitFailed;
 }
