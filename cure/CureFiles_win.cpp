@@ -149,14 +149,14 @@ class Win32CureFiles final : public CureFiles {
   }
 
   std::unique_ptr<FileLock> LockFile(const std::u16string& path) override {
-    // An open without sharing is the lock: the system ends it with the process, so it cannot go stale.
+    // An open without sharing is the lock: the system ends it with the process, so it cannot go stale. The
+    // file itself stays (empty, hidden): deleting it on close would leave moments in which it can be
+    // neither opened nor removed.
     for (int attempt = 0; attempt < 500; ++attempt) {
       UniqueFileHandle file(CreateFileW(WStr(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+                                        FILE_ATTRIBUTE_HIDDEN, nullptr));
       if (file) return std::make_unique<Win32FileLock>(std::move(file));
-      DWORD error = GetLastError();
-      // Held by another process, or just being deleted by the one that held it.
-      if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return nullptr;
+      if (GetLastError() != ERROR_SHARING_VIOLATION) return nullptr;  // anything but "held by another"
       Sleep(20);
     }
     return nullptr;

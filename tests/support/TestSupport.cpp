@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <random>
+#include <vector>
 
 #ifdef _WIN32
 #include "platform/Win32.h"
@@ -30,10 +31,50 @@ ScratchDir::ScratchDir() {
   std::filesystem::create_directories(path_);
 }
 
-ScratchDir::~ScratchDir() {
+namespace {
+// Removes a tree, trying each entry once and leaving what cannot go. (mingw's std::filesystem::remove_all
+// can loop for ever on an entry it cannot remove, such as a file another thread or process still holds.)
+// Links are removed themselves, never entered.
+void RemoveTree(const std::filesystem::path& path) {
+#ifdef _WIN32
+  std::wstring p = path.wstring();
+  DWORD attributes = GetFileAttributesW(p.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(p.c_str());
+    return;
+  }
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((p + L"\\*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+      std::vector<std::wstring> names;
+      do {
+        std::wstring_view name(data.cFileName);
+        if (name != L"." && name != L"..") names.emplace_back(name);
+      } while (FindNextFileW(find, &data));
+      FindClose(find);
+      for (const auto& name : names) RemoveTree(path / name);
+    }
+  }
+  RemoveDirectoryW(p.c_str());
+#else
   std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
+  auto status = std::filesystem::symlink_status(path, ec);
+  if (ec) return;
+  if (std::filesystem::is_directory(status)) {
+    std::vector<std::filesystem::path> children;
+    for (std::filesystem::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+      children.push_back(it->path());
+    for (const auto& child : children) RemoveTree(child);
+  }
+  std::filesystem::remove(path, ec);
+#endif
 }
+}  // namespace
+
+ScratchDir::~ScratchDir() { RemoveTree(path_); }
 
 std::u16string ScratchDir::Text() const {
 #ifdef _WIN32

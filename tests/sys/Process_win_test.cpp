@@ -46,7 +46,8 @@ TEST_F(ProcessTest, WaitEndsAtTheTimeOut) {
 
 TEST_F(ProcessTest, NoProgramNameMeansTheWholeCommandLine) {
   std::u16string line = QuoteArgument(ChildProgram()) + u" " + JoinArguments({u"--out", Out(), u"x"});
-  ASSERT_TRUE(StartProcess(u"", line, true, kInfiniteWait, true));
+  bool started = StartProcess(u"", line, true, kInfiniteWait, true);
+  ASSERT_TRUE(started) << "system error " << GetLastError() << " for " << Utf16ToUtf8(line);
   ChildReport report = ReadChildReport(Out());
   EXPECT_EQ(report["argc"], u"4");
   EXPECT_EQ(report["arg3"], u"x");
