@@ -57,8 +57,7 @@ class PlantedFiles {
  public:
   explicit PlantedFiles(fs::path folder) : folder_(std::move(folder)) {}
   ~PlantedFiles() {
-    std::error_code ec;
-    for (const fs::path& p : planted_) fs::remove_all(p, ec);
+    for (const fs::path& p : planted_) RemoveTree(p);
   }
   fs::path File(const std::wstring& name) {
     fs::path p = folder_ / name;

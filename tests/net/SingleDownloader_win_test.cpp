@@ -55,8 +55,7 @@ class HttpTestServer {
     UniqueInternet url(InternetOpenUrlW(net.get(), WStr(Url(u"/shutdown")).c_str(), nullptr, 0,
                                         INTERNET_FLAG_RELOAD, 0));
     address_.clear();
-    std::error_code ec;
-    fs::remove_all(runDir_, ec);
+    RemoveTree(runDir_);
   }
 
  private:

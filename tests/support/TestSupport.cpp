@@ -31,10 +31,6 @@ ScratchDir::ScratchDir() {
   std::filesystem::create_directories(path_);
 }
 
-namespace {
-// Removes a tree, trying each entry once and leaving what cannot go. (mingw's std::filesystem::remove_all
-// can loop for ever on an entry it cannot remove, such as a file another thread or process still holds.)
-// Links are removed themselves, never entered.
 void RemoveTree(const std::filesystem::path& path) {
 #ifdef _WIN32
   std::wstring p = path.wstring();
@@ -72,7 +68,6 @@ void RemoveTree(const std::filesystem::path& path) {
   std::filesystem::remove(path, ec);
 #endif
 }
-}  // namespace
 
 ScratchDir::~ScratchDir() { RemoveTree(path_); }
 

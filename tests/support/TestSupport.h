@@ -25,6 +25,11 @@ class ScratchKey {
   std::u16string path_;
 };
 
+// Removes a file or a folder tree, trying each entry once and leaving what cannot go; links are removed
+// themselves, never entered. (mingw's std::filesystem::remove_all can loop for ever on an entry it cannot
+// remove, such as a file another thread or process still holds.)
+void RemoveTree(const std::filesystem::path& path);
+
 // A fresh temporary folder, removed with its contents afterwards.
 class ScratchDir {
  public:
