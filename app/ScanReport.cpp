@@ -17,24 +17,24 @@ void WriteSummaryJson(JsonWriter& json, const TZovSummary& s) {
       .EndObject();
 }
 
-void WriteCategoryJson(JsonWriter& json, TTopicCategory category) {
-  std::u16string_view name = EnumName(category);
+namespace {
+// An enumeration value by name; null for a value without one.
+void WriteNameOrNull(JsonWriter& json, std::u16string_view name) {
   if (name.empty())
     json.Null();
   else
     json.String(name);
 }
+}  // namespace
+
+void WriteCategoryJson(JsonWriter& json, TTopicCategory category) { WriteNameOrNull(json, EnumName(category)); }
 
 void WriteScanedItemJson(JsonWriter& json, const TZovScanedItem& item, std::optional<TZovCureStatus> cureStatus) {
   json.BeginObject().Field(u"SID", int64_t(item.SID)).Field(u"TopicName", item.TopicName);
   json.Key(u"Category");
   WriteCategoryJson(json, item.Category);
-  std::u16string_view rule = EnumName(item.RuleStyle);
   json.Key(u"RuleStyle");
-  if (rule.empty())
-    json.Null();
-  else
-    json.String(rule);
+  WriteNameOrNull(json, EnumName(item.RuleStyle));
   json.Field(u"RuleParams", item.RuleParams)
       .Field(u"RuleCaption", item.RuleCaption)
       .Field(u"LocationStyle", EnumName(item.LocationStyle))

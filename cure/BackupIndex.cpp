@@ -1,9 +1,9 @@
 #include "cure/BackupIndex.h"
 
 #include <ctime>
-#include <mutex>
 
 #include "cure/CureFiles.h"
+#include "platform/Clock.h"
 #include "sys/Text.h"
 
 namespace {
@@ -31,12 +31,8 @@ std::vector<std::basic_string<Char>> SplitLines(std::basic_string_view<Char> tex
 }  // namespace
 
 TCureDateTime LocalDateTimeNow() {
-  static std::mutex mutex;  // localtime shares one buffer
-  std::time_t now = std::time(nullptr);
-  std::lock_guard<std::mutex> lock(mutex);
-  const std::tm* tm = std::localtime(&now);
-  if (!tm) return {};
-  return {tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday, tm->tm_hour, tm->tm_min, tm->tm_sec};
+  const std::tm tm = LocalCalendarNow();
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
 std::u16string BackupFileNameFor(const TCureDateTime& t) {

@@ -4,6 +4,7 @@
 
 #include "engine/ProfileFile.h"
 #include "engine/ZovEngine.h"
+#include "platform/Clock.h"
 #include "sys/Text.h"
 
 namespace {
@@ -20,16 +21,7 @@ std::optional<int> Digits(std::u16string_view text, size_t maxDigits) {
   return value;
 }
 
-int CurrentYear() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  return local.tm_year + 1900;
-}
+int CurrentYear() { return LocalCalendarNow().tm_year + 1900; }
 
 }  // namespace
 
@@ -63,13 +55,7 @@ std::u16string FormatTopicDate(TDateTime date) {
 }
 
 TDateTime TodayDate() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
+  const std::tm local = LocalCalendarNow();
   std::chrono::year_month_day date{std::chrono::year(local.tm_year + 1900), std::chrono::month(local.tm_mon + 1),
                                    std::chrono::day(local.tm_mday)};
   return TDateTime((std::chrono::sys_days(date) - kDateEpoch).count());

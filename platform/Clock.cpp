@@ -19,3 +19,14 @@ Clock& SystemClock() {
   static SteadyClock clock;
   return clock;
 }
+
+std::tm LocalCalendarNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  return local;
+}

@@ -2,6 +2,7 @@
 // Time and pacing behind an interface so that tests of paced work (minimum topic time, cure pacing) do
 // not sleep.
 #include <cstdint>
+#include <ctime>
 #include <mutex>
 
 class Clock {
@@ -13,6 +14,9 @@ class Clock {
 
 // The real monotonic clock.
 Clock& SystemClock();
+
+// The local calendar time now (thread-safe, unlike std::localtime).
+std::tm LocalCalendarNow();
 
 // A clock that only moves when slept on or advanced: sleeping returns at once and adds to the time.
 class ManualClock final : public Clock {

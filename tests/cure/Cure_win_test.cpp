@@ -57,33 +57,6 @@ bool MakeFolderLink(const std::filesystem::path& link, const std::filesystem::pa
 
 bool IsWine() { return !UnixPath(u"C:\\").empty(); }
 
-using Snapshot = std::map<std::u16string, std::map<std::u16string, std::pair<uint32_t, std::vector<uint8_t>>>>;
-void TakeSnapshot(Registry& reg, const std::u16string& path, Snapshot& out) {
-  auto key = reg.OpenRead(RegRoot::CurrentUser, path);
-  if (!key) return;
-  auto& values = out[UpperText(path)];
-  for (const auto& name : key->ValueNames()) {
-    auto raw = key->ReadRaw(name);
-    values[name] = {raw->type, raw->data};
-  }
-  for (const auto& sub : key->SubKeyNames()) TakeSnapshot(reg, path + u"\\" + sub, out);
-}
-
-bool RunRegedit(const std::u16string& file) {
-  wchar_t windows[MAX_PATH];
-  GetWindowsDirectoryW(windows, MAX_PATH);
-  std::wstring exe = std::wstring(windows) + L"\\regedit.exe";
-  std::wstring cmd = L"\"" + exe + L"\" /s \"" + WStr(file) + L"\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  WaitForSingleObject(pi.hProcess, 30000);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return true;
-}
-
 class RealCure : public testing::Test {
  protected:
   Registry& reg = SystemRegistry();
@@ -148,8 +121,7 @@ TEST_F(RealCure, CureThenRestoreGivesIdenticalValuesAndRegeditReadsTheBackupToo)
     values->WriteRaw(u"dw", {kRegDword, {1, 0, 0, 0}});
     reg.OpenOrCreate(RegRoot::CurrentUser, o)->WriteRaw(u"Old", {kRegDword, {5, 0, 0, 0}});
   }
-  Snapshot before;
-  TakeSnapshot(reg, scratch.Path(), before);
+  const RegSnapshot before = TakeRegSnapshot(reg, RegRoot::CurrentUser, scratch.Path());
 
   cure->AddMatchedItem(Item(lsRegistry, k, u"", false));
   cure->AddMatchedItem(Item(lsRegistry, v, u"str"));
@@ -175,16 +147,14 @@ TEST_F(RealCure, CureThenRestoreGivesIdenticalValuesAndRegeditReadsTheBackupToo)
   ASSERT_EQ(center.Rows().size(), 1u);
   EXPECT_EQ(center.Rows()[0].Changes, 5);
   EXPECT_EQ(center.Restore(0), TRestoreOutcome::Restored);
-  Snapshot restored;
-  TakeSnapshot(reg, scratch.Path(), restored);
+  const RegSnapshot restored = TakeRegSnapshot(reg, RegRoot::CurrentUser, scratch.Path());
   EXPECT_EQ(restored, before);
 
   // The backup is an ordinary registry-export file: the system's editor gives the same result.
   reg.DeleteKey(RegRoot::CurrentUser, scratch.Path());
   reg.OpenOrCreate(RegRoot::CurrentUser, o)->WriteString(u"Added", u"C:\\Temp");
-  ASSERT_TRUE(RunRegedit(cure->LastBackupFile()));
-  Snapshot viaRegedit;
-  TakeSnapshot(reg, scratch.Path(), viaRegedit);
+  ASSERT_TRUE(RunRegeditImport(cure->LastBackupFile()));
+  const RegSnapshot viaRegedit = TakeRegSnapshot(reg, RegRoot::CurrentUser, scratch.Path());
   EXPECT_EQ(viaRegedit, before);
 }
 
@@ -267,8 +237,7 @@ TEST(RealCureKill, AProcessKilledMidRunLeavesABackupThatRestoresEverythingItChan
     auto key = reg.OpenOrCreate(RegRoot::CurrentUser, scratch.Path());
     for (int i = 0; i < 5; ++i) key->WriteString(u"v" + IntToText(i), u"value " + IntToText(i));
   }
-  Snapshot before;
-  TakeSnapshot(reg, scratch.Path(), before);
+  const RegSnapshot before = TakeRegSnapshot(reg, RegRoot::CurrentUser, scratch.Path());
   std::u16string backup = JoinFolderName(dir.Text(), u"backup");
 
   EXPECT_EQ(RunKilledCure(scratch.Path(), 5, backup, L"2"), 86u);
@@ -287,8 +256,7 @@ TEST(RealCureKill, AProcessKilledMidRunLeavesABackupThatRestoresEverythingItChan
   ASSERT_EQ(center.Rows().size(), 1u);
   EXPECT_EQ(center.Rows()[0].Changes, 2);
   EXPECT_EQ(center.Restore(0), TRestoreOutcome::Restored);
-  Snapshot restored;
-  TakeSnapshot(reg, scratch.Path(), restored);
+  const RegSnapshot restored = TakeRegSnapshot(reg, RegRoot::CurrentUser, scratch.Path());
   EXPECT_EQ(restored, before);
 
   // Without the switch the same run goes to the end.

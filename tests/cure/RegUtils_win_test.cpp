@@ -26,40 +26,6 @@ RegRawValue Text(std::u16string_view text, uint32_t type = kRegSz) {
   return v;
 }
 
-// Imports with the system's registry editor, silently, and waits for it.
-void RunRegedit(const std::u16string& file) {
-  wchar_t windows[MAX_PATH];
-  GetWindowsDirectoryW(windows, MAX_PATH);
-  std::wstring exe = std::wstring(windows) + L"\\regedit.exe";
-  std::wstring cmd = L"\"" + exe + L"\" /s \"" + WStr(file) + L"\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-  ASSERT_EQ(WaitForSingleObject(pi.hProcess, 120000), WAIT_OBJECT_0);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-}
-
-// Every value and subkey below a key, names upper-cased for comparison (Wine enumerates sorted, Windows in
-// insertion order).
-struct Tree {
-  std::map<std::u16string, std::pair<uint32_t, std::vector<uint8_t>>> values;
-  std::map<std::u16string, Tree> keys;
-  bool operator==(const Tree&) const = default;
-};
-Tree Snapshot(RegRoot root, const std::u16string& path) {
-  Tree t;
-  auto k = Reg().OpenRead(root, path);
-  if (!k) return t;
-  for (auto& name : k->ValueNames()) {
-    auto raw = k->ReadRaw(name);
-    if (raw) t.values[name] = {raw->type, raw->data};
-  }
-  for (auto& sub : k->SubKeyNames()) t.keys[sub] = Snapshot(root, path + u"\\" + sub);
-  return t;
-}
-
 TEST(RegUtilsWin, AddItemValuesComeBackThroughBothImporters) {
   ScratchKey scratch(Reg());
   ScratchDir dir;
@@ -116,7 +82,7 @@ TEST(RegUtilsWin, AddItemValuesComeBackThroughBothImporters) {
                                                                         << report.Line;
   check("ImportRegFile");
   clear();
-  RunRegedit(file);
+  ASSERT_TRUE(RunRegeditImport(file));
   check("regedit");
 }
 
@@ -145,9 +111,9 @@ TEST(RegUtilsWin, WholeKeyComesBackIdentical) {
     ASSERT_TRUE(deep && deep->WriteRaw(u"\u0418\u043C\u044F", Text(u"\u0437")));
     ASSERT_TRUE(Reg().OpenOrCreate(RegRoot::CurrentUser, top + u"\\sub")->WriteRaw(u"x", Raw(kRegBinary, {1})));
   }
-  const Tree before = Snapshot(RegRoot::CurrentUser, top);
-  ASSERT_EQ(before.values.size(), 13u);
-  ASSERT_EQ(before.keys.size(), 2u);
+  const RegSnapshot before = TakeRegSnapshot(Reg(), RegRoot::CurrentUser, top);
+  ASSERT_EQ(before.at(u"").size(), 13u);
+  ASSERT_EQ(before.size(), 5u);  // the key, empty, sub, its Chinese-named subkey and deeper
 
   TRegExporter exporter(Reg());
   ASSERT_TRUE(exporter.AddKey(u"HKEY_CURRENT_USER", top));
@@ -156,11 +122,11 @@ TEST(RegUtilsWin, WholeKeyComesBackIdentical) {
 
   ASSERT_TRUE(Reg().DeleteKey(RegRoot::CurrentUser, top));
   ASSERT_TRUE(ImportRegFile(file));
-  EXPECT_EQ(Snapshot(RegRoot::CurrentUser, top), before);
+  EXPECT_EQ(TakeRegSnapshot(Reg(), RegRoot::CurrentUser, top), before);
 
   ASSERT_TRUE(Reg().DeleteKey(RegRoot::CurrentUser, top));
-  RunRegedit(file);
-  EXPECT_EQ(Snapshot(RegRoot::CurrentUser, top), before);
+  ASSERT_TRUE(RunRegeditImport(file));
+  EXPECT_EQ(TakeRegSnapshot(Reg(), RegRoot::CurrentUser, top), before);
 }
 
 TEST(RegUtilsWin, DeletionLinesUndoValuesAndKeysTheCureAdded) {
@@ -177,7 +143,7 @@ TEST(RegUtilsWin, DeletionLinesUndoValuesAndKeysTheCureAdded) {
     if (round == 0) {
       ASSERT_TRUE(ImportRegFile(file));
     } else {
-      RunRegedit(file);
+      ASSERT_TRUE(RunRegeditImport(file));
     }
     EXPECT_FALSE(Reg().OpenRead(RegRoot::CurrentUser, scratch.Path())->ValueExists(u"added")) << round;
     EXPECT_FALSE(Reg().KeyExists(RegRoot::CurrentUser, scratch.Sub(u"new"))) << round;

@@ -509,19 +509,6 @@ TEST_F(ZovCureTest, JunkNamesThatLeaveTheFolderAreRefused) {
 
 namespace {
 
-// Every key below `path` (empty ones too) with its values exactly as stored.
-using Snapshot = std::map<std::u16string, std::map<std::u16string, std::pair<uint32_t, std::vector<uint8_t>>>>;
-void TakeSnapshot(Registry& reg, const std::u16string& path, Snapshot& out) {
-  auto key = reg.OpenRead(RegRoot::CurrentUser, path);
-  if (!key) return;
-  auto& values = out[UpperText(path)];
-  for (const auto& name : key->ValueNames()) {
-    auto raw = key->ReadRaw(name);
-    values[name] = {raw->type, raw->data};
-  }
-  for (const auto& sub : key->SubKeyNames()) TakeSnapshot(reg, path + u"\\" + sub, out);
-}
-
 TEST_F(ZovCureTest, RestoringTheBackupGivesEveryValueAndKeyBackExactly) {
   Put(u"S\\K", u"", Sz(u"default"));
   Put(u"S\\K", u"multi", {kRegMultiSz, {'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0}});
@@ -535,8 +522,7 @@ TEST_F(ZovCureTest, RestoringTheBackupGivesEveryValueAndKeyBackExactly) {
   Put(u"S\\V", u"bin", {kRegBinary, {0, 255}});
   Put(u"S\\V", u"str", Sz(u"C:\\x"));
   Put(u"S\\O", u"Old", Dword(5));
-  Snapshot before;
-  TakeSnapshot(reg.mem, u"S", before);
+  const RegSnapshot before = TakeRegSnapshot(reg.mem, RegRoot::CurrentUser, u"S");
 
   cure.AddMatchedItem(RegKeyItem(u"T0", u"S\\K"));
   cure.AddMatchedItem(RegValue(u"T1", u"S\\V", u"bin"));
@@ -549,13 +535,12 @@ TEST_F(ZovCureTest, RestoringTheBackupGivesEveryValueAndKeyBackExactly) {
   importHook = [&](const std::u16string& file) { return applied = ImportRegFile(file, reg.mem); };
   RunCure();
   ASSERT_TRUE(applied);
-  Snapshot cured;
-  TakeSnapshot(reg.mem, u"S", cured);
-  EXPECT_EQ(cured.count(u"S\\K"), 0u);
-  EXPECT_EQ(cured[u"S\\V"].count(u"bin"), 0u);
-  EXPECT_EQ(cured[u"S\\V"].count(u"str"), 1u);  // left unchecked
-  EXPECT_EQ(cured[u"S\\O"][u"Old"].second, (std::vector<uint8_t>{1, 0, 0, 0}));
-  EXPECT_EQ(cured[u"S\\O"].count(u"Added"), 1u);
+  RegSnapshot cured = TakeRegSnapshot(reg.mem, RegRoot::CurrentUser, u"S");
+  EXPECT_EQ(cured.count(u"K"), 0u);
+  EXPECT_EQ(cured[u"V"].count(u"bin"), 0u);
+  EXPECT_EQ(cured[u"V"].count(u"str"), 1u);  // left unchecked
+  EXPECT_EQ(cured[u"O"][u"Old"].second, (std::vector<uint8_t>{1, 0, 0, 0}));
+  EXPECT_EQ(cured[u"O"].count(u"Added"), 1u);
 
   int resets = 0;
   TRestoreCenterConfig config;
@@ -569,8 +554,7 @@ TEST_F(ZovCureTest, RestoringTheBackupGivesEveryValueAndKeyBackExactly) {
   EXPECT_EQ(center.Rows()[0].Changes, 4);  // one per cured registry item, the whole key included
   EXPECT_EQ(center.Restore(0), TRestoreOutcome::Restored);
   EXPECT_EQ(resets, 1);
-  Snapshot restored;
-  TakeSnapshot(reg.mem, u"S", restored);
+  const RegSnapshot restored = TakeRegSnapshot(reg.mem, RegRoot::CurrentUser, u"S");
   EXPECT_EQ(restored, before);
 }
 

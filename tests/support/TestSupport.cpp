@@ -18,6 +18,42 @@ std::u16string UniqueToken() {
   return HexText(uint64_t(now) ^ seed, 8) + u"_" + IntToText(counter++);
 }
 
+namespace {
+void AddToSnapshot(Registry& reg, RegRoot root, const std::u16string& path, const std::u16string& relative,
+                   RegSnapshot& out) {
+  auto key = reg.OpenRead(root, path);
+  if (!key) return;
+  auto& values = out[UpperText(relative)];
+  for (const auto& name : key->ValueNames())
+    if (auto raw = key->ReadRaw(name)) values[name] = {raw->type, raw->data};
+  for (const auto& sub : key->SubKeyNames())
+    AddToSnapshot(reg, root, path + u"\\" + sub, relative.empty() ? sub : relative + u"\\" + sub, out);
+}
+}  // namespace
+
+RegSnapshot TakeRegSnapshot(Registry& reg, RegRoot root, std::u16string_view path) {
+  RegSnapshot snapshot;
+  AddToSnapshot(reg, root, std::u16string(path), u"", snapshot);
+  return snapshot;
+}
+
+#ifdef _WIN32
+bool RunRegeditImport(const std::u16string& file) {
+  wchar_t windows[MAX_PATH];
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  std::wstring exe = std::wstring(windows) + L"\\regedit.exe";
+  std::wstring cmd = L"\"" + exe + L"\" /s \"" + WStr(file) + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  bool ended = WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return ended;
+}
+#endif
+
 ScratchKey::ScratchKey(Registry& reg) : reg_(reg), path_(u"Software\\QuellonTest\\" + UniqueToken()) {
   reg_.OpenOrCreate(RegRoot::CurrentUser, path_);
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/Registry.h"
 #include "sys/Text.h"
@@ -13,6 +15,17 @@
 inline void PrintTo(const std::u16string& s, std::ostream* os) { *os << '"' << Utf16ToUtf8(s) << '"'; }
 
 // A key below HKEY_CURRENT_USER\Software\QuellonTest that exists for one test and is deleted afterwards.
+// Every key below `path` (empty ones too, `path` itself as "") with its values exactly as stored, key
+// names upper-cased, so that two snapshots compare equal exactly when the trees hold the same data.
+using RegSnapshot =
+    std::map<std::u16string, std::map<std::u16string, std::pair<uint32_t, std::vector<uint8_t>>>>;
+RegSnapshot TakeRegSnapshot(Registry& reg, RegRoot root, std::u16string_view path);
+
+#ifdef _WIN32
+// Imports `file` with the system's registry editor, silently; true when it ran and ended within two minutes.
+bool RunRegeditImport(const std::u16string& file);
+#endif
+
 class ScratchKey {
  public:
   explicit ScratchKey(Registry& reg);
