@@ -1,19 +1,14 @@
 #!/usr/bin/env bash
 # quellon-cli's database, settings and restore commands against the real programs under Wine.
 set -u
-cli="$QUELLON_BIN/quellon-cli.exe"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.bash"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fails=0
-check() {  # description, condition result
-  if [ "$2" = 0 ]; then echo "ok   $1"; else echo "FAIL $1"; fails=$((fails + 1)); fi
-}
 run() {  # output-file args... ; sets rc
   local out=$1; shift
   "$QUELLON_WINE" "$cli" "$@" >"$out" 2>"$out.err"
   rc=$?
 }
-winpath() { echo "Z:${1//\//\\}"; }
 
 run "$work/lint" lint
 check "the shipped topic database lints clean (rc=$rc)" $([ $rc = 0 ] && [ ! -s "$work/lint" ]; echo $?)

@@ -2,13 +2,9 @@
 # A cure killed hard in the middle (after 1, 17 and 32 of 34 items, the last ones whole keys) must leave a backup on disk from which the
 # restore gives the registry back exactly as it was before the cure.
 set -u
-cli="$QUELLON_BIN/quellon-cli.exe"
-wine="$QUELLON_WINE"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.bash"
 work=$(mktemp -d)
 trap 'rm -rf "$work"; "$wine" reg delete "HKCU\\Software\\QuellonKill" /f >/dev/null 2>&1' EXIT
-fails=0
-check() { if [ "$2" = 0 ]; then echo "ok   $1"; else echo "FAIL $1"; fails=$((fails + 1)); fi; }
-winpath() { echo "Z:${1//\//\\}"; }
 
 python3 - "$work/seed.reg" <<'PY'
 import sys

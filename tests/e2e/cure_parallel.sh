@@ -3,14 +3,10 @@
 # say) must each keep a backup of their own, both listed by the restore center, and each must restore
 # exactly what it changed.
 set -u
-cli="$QUELLON_BIN/quellon-cli.exe"
-wine="$QUELLON_WINE"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.bash"
 work=$(mktemp -d)
 runs=4
 trap 'rm -rf "$work"; "$wine" reg delete "HKCU\\Software\\QuellonParallel" /f >/dev/null 2>&1' EXIT
-fails=0
-check() { if [ "$2" = 0 ]; then echo "ok   $1"; else echo "FAIL $1"; fails=$((fails + 1)); fi; }
-winpath() { echo "Z:${1//\//\\}"; }
 
 {
   printf 'Windows Registry Editor Version 5.00\r\n\r\n'

@@ -3,16 +3,12 @@
 # those, cure must remove them with a backup, and restoring that backup must give the registry back
 # byte for byte as regedit exports it.
 set -u
-cli="$QUELLON_BIN/quellon-cli.exe"
-wine="$QUELLON_WINE"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.bash"
 work=$(mktemp -d)
 prefix=${QUELLON_WINEPREFIX:-$QUELLON_SOURCE_DIR/build/windows/wineprefix}
 drive="$prefix/drive_c/QuellonE2E"
 guid='{0E2E0E2E-0000-4000-8000-00000000E2E0}'
 trap 'rm -rf "$work" "$drive"; "$wine" reg delete "HKCU\\Software\\QuellonE2E" /f >/dev/null 2>&1; "$wine" reg delete "HKCR\\CLSID\\$guid" /f >/dev/null 2>&1; "$wine" reg delete "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QuellonE2E" /f >/dev/null 2>&1' EXIT
-fails=0
-check() { if [ "$2" = 0 ]; then echo "ok   $1"; else echo "FAIL $1"; fails=$((fails + 1)); fi; }
-winpath() { echo "Z:${1//\//\\}"; }
 
 rm -rf "$drive"
 mkdir -p "$drive/junk" "$drive/links"

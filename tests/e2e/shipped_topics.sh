@@ -3,14 +3,10 @@
 # Sweep topic (where Wine allows it) must be found by quellon-cli scan with the shipped files, and a
 # System Optimization topic is found while its value differs and not once it holds the wanted value.
 set -u
-cli="$QUELLON_BIN/quellon-cli.exe"
-wine="$QUELLON_WINE"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.bash"
 work=$(mktemp -d)
 guid='{0E2E0E2E-0000-4000-8000-0000005E1F00}'
 E='Software\Microsoft\Windows\CurrentVersion\Explorer'
-fails=0
-check() { if [ "$2" = 0 ]; then echo "ok   $1"; else echo "FAIL $1"; fails=$((fails + 1)); fi; }
-winpath() { echo "Z:${1//\//\\}"; }
 reg() { "$wine" reg "$@" >>"$work/reg.log" 2>&1; }
 
 # Each seed: key, value name, data (a key alone when the name is "-").
